@@ -1,0 +1,55 @@
+#pragma once
+
+#include <wx/app.h>
+
+#include "app/core/AppCore.h"
+#include "capture/CaptureEvents.h"
+
+class MainFrame;
+class ConfigDialog;
+class Filter;
+class AnalyzeDialog;
+
+// Menu-command identifiers that worker threads and the application post to
+// the main window.
+enum : int {
+    ID_STOP = 20004,
+    ID_LOG_WRITER_STOPPED = 20006,
+    ID_READER_FINISHED = 20101,
+};
+
+// The application object in windowed mode. It owns the shared objects through
+// its windowless core and implements the capture events by queueing commands
+// to the main window, so worker threads never touch a window themselves.
+class DraveloApp : public wxApp, public CaptureEvents {
+public:
+    DraveloApp();
+    ~DraveloApp() override;
+
+    bool OnInit() override;
+
+    void setDecoder(int mode) { core.setDecoder(mode); }
+    void postStop();
+
+    MessageStore* store() const { return core.store(); }
+    Parser* parser() const { return core.parser(); }
+    int mode() const { return core.mode(); }
+
+    // CaptureEvents
+    void readerFileEnded() override;
+    void stopRequested() override;
+    void logWriterStopped() override;
+    void reportError(const wxString& text) override;
+
+    MainFrame* mainFrame = nullptr;
+    ConfigDialog* configDialog = nullptr;
+    Filter* filterDialog = nullptr;
+    AnalyzeDialog* analyzeDialog = nullptr;
+    AppCore core;
+
+private:
+    void postCommand(int id);
+};
+
+// The one application object (valid only in windowed mode).
+DraveloApp& wxGetApp();

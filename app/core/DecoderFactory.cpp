@@ -1,0 +1,12 @@
+#include "app/core/DecoderFactory.h"
+
+#include "decoding/Parser.h"
+
+int normalizeDecoderMode(int mode) { return (mode == 2 || mode == 3) ? mode : 1; }
+
+std::unique_ptr<Parser> makeDecoder(int mode, MessageStore* /*store*/) {
+    switch (normalizeDecoderMode(mode)) {
+        default:
+            return std::make_unique<Parser>();
+    }
+}

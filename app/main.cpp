@@ -1,0 +1,27 @@
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "app/DraveloApp.h"
+#include "app/core/CmdLineOptions.h"
+#include "app/core/CommandLineRun.h"
+
+// Windowed start-up needs the main window, which is not built yet; until it
+// is, every start-up runs as in command-line mode.
+static constexpr bool kWindowedModeBuilt = false;
+
+int main(int argc, char** argv) {
+    // Decide before any toolkit starts: -h, -v, a bad -m and -c need no display.
+    {
+        wxInitializer console(argc, argv);
+        if (!console.IsOk()) return 1;
+        CmdLineOptions options;
+        const int result = options.parse(argc, argv);
+        if (result != 0) return options.exitStatus;
+        if (options.commandLine || !kWindowedModeBuilt) {
+            cmdLineOptions = options;
+            return runCommandLine(cmdLineOptions);
+        }
+    }
+    wxApp::SetInstance(new DraveloApp());
+    return wxEntry(argc, argv);
+}

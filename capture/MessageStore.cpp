@@ -1,0 +1,121 @@
+#include "capture/MessageStore.h"
+
+#include <new>
+
+#include "capture/FrameTracker.h"
+#include "capture/StoreListener.h"
+
+namespace {
+CanFrame* allocateRing(int32_t n) { return new (std::nothrow) CanFrame[n]; }
+}  // namespace
+
+StoreListener::~StoreListener() {
+    if (store) store->removeListener(this);
+}
+
+MessageStore::MessageStore(int32_t requestedCapacity, RingAllocator allocate) {
+    if (!allocate) allocate = allocateRing;
+    // Take the largest ring that can be had; a machine short of memory still
+    // gets a working (smaller) store, and one with none gets a store that
+    // refuses frames instead of failing.
+    for (int32_t n = requestedCapacity; n > 0; n /= 2) {
+        ring_ = allocate(n);
+        if (ring_) {
+            capacity_ = n;
+            break;
+        }
+    }
+}
+
+MessageStore::~MessageStore() {
+    // The decoder may already be gone: only the listener hears the last clear.
+    setTracker(nullptr);
+    clear();
+    {
+        wxCriticalSectionLocker locker(lock_);
+        if (listener_) listener_->store = nullptr;
+        listener_ = nullptr;
+        tracker_ = nullptr;
+        capacity_ = 0;
+    }
+    delete[] ring_;
+    ring_ = nullptr;
+}
+
+bool MessageStore::add(const CanFrame& frame) {
+    wxCriticalSectionLocker locker(lock_);
+    // The index is signed 32-bit: once kMaxIndex is stored, later frames
+    // would have no index, so they are counted as dropped until a clear.
+    if (capacity_ == 0 || (count_ > 0 && first_ + (count_ - 1) == kMaxIndex)) {
+        ++dropped_;
+        return false;
+    }
+    const int32_t slot = static_cast<int32_t>((static_cast<int64_t>(first_) + count_) % capacity_);
+    if (count_ == capacity_)
+        ++first_;
+    else
+        ++count_;
+    CanFrame& stored = ring_[slot];
+    stored = frame;
+    const int32_t index = first_ + (count_ - 1);
+    if (tracker_) tracker_->track(index, &stored);
+    if (listener_) listener_->storeChanged(first_, index, count_);
+    return true;
+}
+
+bool MessageStore::get(int32_t index, CanFrame& out) {
+    wxCriticalSectionLocker locker(lock_);
+    CanFrame* p = getPtr(index);
+    if (!p) return false;
+    out = *p;
+    return true;
+}
+
+CanFrame* MessageStore::getPtr(int32_t index) {
+    if (count_ == 0 || index < first_ || index - first_ >= count_) return nullptr;
+    return &ring_[index % capacity_];
+}
+
+int32_t MessageStore::getRange(int32_t* first, int32_t* last) {
+    wxCriticalSectionLocker locker(lock_);
+    if (first) *first = first_;
+    if (last) *last = first_ + (count_ - 1);
+    return count_;
+}
+
+int32_t MessageStore::lastIndex() {
+    wxCriticalSectionLocker locker(lock_);
+    return first_ + (count_ - 1);
+}
+
+void MessageStore::clear() {
+    wxCriticalSectionLocker locker(lock_);
+    count_ = 0;
+    first_ = 0;
+    // The decoder forgets what it tracked, so no link of a frame stored
+    // after the clear can point into what was stored before it.
+    if (tracker_) tracker_->storeCleared();
+    if (listener_) listener_->storeChanged(0, -1, 0);
+}
+
+void MessageStore::setListener(StoreListener* listener) {
+    wxCriticalSectionLocker locker(lock_);
+    listener_ = listener;
+    if (listener) listener->store = this;
+}
+
+void MessageStore::removeListener(StoreListener* listener) {
+    wxCriticalSectionLocker locker(lock_);
+    if (listener_ == listener) listener_ = nullptr;
+    if (listener) listener->store = nullptr;
+}
+
+void MessageStore::setTracker(FrameTracker* tracker) {
+    wxCriticalSectionLocker locker(lock_);
+    tracker_ = tracker;
+}
+
+uint64_t MessageStore::droppedCount() {
+    wxCriticalSectionLocker locker(lock_);
+    return dropped_;
+}

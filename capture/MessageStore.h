@@ -1,0 +1,59 @@
+#pragma once
+
+#include <wx/thread.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "capture/CanFrame.h"
+
+class StoreListener;
+class FrameTracker;
+
+// The ring of captured frames, addressed by an absolute message index that
+// keeps growing while the oldest frames are overwritten and restarts at 0 on
+// clear. One lock guards everything; the tracker and the listener are called
+// under it (lock order: store lock, then the listener's own lock).
+class MessageStore {
+public:
+    static constexpr int32_t kDefaultCapacity = 2000000;
+    static constexpr int32_t kMaxIndex = 2147483647;
+
+    // Returns a ring of n default frames, or null when it cannot.
+    using RingAllocator = std::function<CanFrame*(int32_t n)>;
+
+    explicit MessageStore(int32_t requestedCapacity = kDefaultCapacity,
+                          RingAllocator allocate = RingAllocator());
+    ~MessageStore();
+    MessageStore(const MessageStore&) = delete;
+    MessageStore& operator=(const MessageStore&) = delete;
+
+    // Appends a copy. Returns false, storing nothing, when the store has no
+    // ring or the index range up to kMaxIndex is used up (until the next clear).
+    bool add(const CanFrame& frame);
+    bool get(int32_t index, CanFrame& out);
+    CanFrame* getPtr(int32_t index);  // caller holds lock()
+    int32_t getRange(int32_t* first, int32_t* last);
+    int32_t lastIndex();
+    void clear();
+
+    void setListener(StoreListener* listener);
+    void removeListener(StoreListener* listener);
+    void setTracker(FrameTracker* tracker);
+
+    int32_t capacity() const { return capacity_; }
+    uint64_t droppedCount();
+    wxCriticalSection& lock() { return lock_; }
+
+private:
+    friend class MessageStoreTestAccess;
+
+    StoreListener* listener_ = nullptr;
+    int32_t first_ = 0;
+    int32_t count_ = 0;
+    int32_t capacity_ = 0;
+    CanFrame* ring_ = nullptr;
+    FrameTracker* tracker_ = nullptr;
+    uint64_t dropped_ = 0;
+    wxCriticalSection lock_;
+};

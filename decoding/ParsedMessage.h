@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "capture/CanFrame.h"
+#include "decoding/MessageFrag.h"
+
+// The detailed decoding of one frame: a copy of the frame and up to 50 lines
+// of up to 20 fragments. Readers walk it with getFrag: a line ends at its
+// first empty position, the message at the first line with nothing at 0.
+class ParsedMessage {
+public:
+    static constexpr int kMaxLines = 50;
+    static constexpr int kMaxFrags = 20;
+
+    explicit ParsedMessage(const CanFrame& frame) : frame(frame) {}
+    virtual ~ParsedMessage() = default;
+
+    virtual CanFrame* getFrame() { return &frame; }
+    virtual MessageFrag* getFrag(int line, int position) const;
+
+    virtual void newLine(int firstByte, int byteCount, const wxString& text, int style);
+    virtual void newLine(int byte, const wxString& text, int style);
+    virtual void newLine(const wxString& text, int style);
+    virtual void startLine(MessageFrag* frag);
+    virtual void addFrag(MessageFrag* frag, int line, int position);
+    virtual void appendFrag(int firstByte, int byteCount, const wxString& text, int style);
+    virtual void appendFrag(int byte, const wxString& text, int style);
+    virtual void appendFrag(const wxString& text, int style);
+    virtual void appendFrag(MessageFrag* frag);
+
+    CanFrame frame;
+    std::unique_ptr<MessageFrag> frags[kMaxLines][kMaxFrags];
+    int lineCount = 0;
+    int fragCount = 0;
+};

@@ -1,0 +1,66 @@
+// Arbitrary frame sequences through storage with tracking, then summary and
+// detail decoding, in every decoder mode. Each 15 input bytes make one frame:
+// mode-independent flag word (2), identifier word (4), data (8), port (1).
+// The first input byte picks the decoder mode.
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/core/AppCore.h"
+#include "decoding/ParsedMessage.h"
+
+namespace {
+// Any internal-error line from ParsedMessage::addFrag is a decoder fault.
+class FailOnError : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Error) {
+            fprintf(stderr, "error log: %s\n", static_cast<const char*>(msg.utf8_str()));
+            abort();
+        }
+    }
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    wxInitialize();
+    wxLog::SetActiveTarget(new FailOnError);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    AppCore core;
+    core.createStore(std::make_unique<MessageStore>(64));
+    core.setDecoder(1 + data[0] % 3);
+    ++data;
+    --size;
+    constexpr size_t kRecord = 15;
+    for (size_t off = 0; off + kRecord <= size; off += kRecord) {
+        const uint8_t* r = data + off;
+        CanFrame f;
+        f.flags = static_cast<uint32_t>(r[0] | (r[1] << 8)) & 0x1FF;
+        std::memcpy(&f.id, r + 2, 4);
+        std::memcpy(f.data, r + 6, 8);
+        f.port = r[14];
+        f.timestamp = static_cast<uint32_t>(off);
+        core.store()->add(f);
+    }
+    int32_t first = 0, last = -1;
+    core.store()->getRange(&first, &last);
+    for (int32_t i = first; i <= last; ++i) {
+        CanFrame f;
+        if (!core.store()->get(i, f)) continue;
+        CanFrame copy = f;
+        core.parser()->summary(copy);
+        copy = f;
+        std::unique_ptr<ParsedMessage> msg(core.parser()->parseDetail(copy));
+        wxArrayInt related;
+        core.parser()->relatedMessages(i, related);
+    }
+    return 0;
+}

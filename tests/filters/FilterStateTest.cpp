@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "filters/FilterParser.h"
+#include "filters/FilterSetup.h"
 #include "filters/FilterState.h"
 
 namespace {
@@ -63,6 +64,43 @@ TEST(FilterState, ASnapshotKeepsItsTreeAndElementsAcrossChanges) {
     EXPECT_TRUE(state.activeFilter()->match(frameWithId(0x200)));
     EXPECT_TRUE(afterDelete->match(frameWithId(0x300)));
     EXPECT_TRUE(before->match(frameWithId(0x200)));
+}
+
+}  // namespace
+
+namespace {
+
+// Elements and an expression given as text, as the decode test tool takes them.
+TEST(FilterSetup, BuildsTheFilterFromTextOrSaysWhatIsWrong) {
+    FilterSetup setup;
+    wxString error;
+    EXPECT_TRUE(setup.addElement("0x7ff:0x100", &error));
+    EXPECT_TRUE(setup.addElement(" 2047:-1", &error));  // read as the element dialog reads
+    for (const char* bad : {"0x7ff", "0x7ff:", ":0x100", "7ff:0x100", "0x7ff:0x80000000",
+                            "0x7ff :0x100", "0x7ff:0x100:1"}) {
+        error.clear();
+        EXPECT_FALSE(setup.addElement(bad, &error)) << bad;
+        EXPECT_EQ(error, "Invalid numeric value") << bad;
+    }
+    EXPECT_EQ(setup.source().activeFilter(), nullptr);  // no expression yet: no filter
+
+    EXPECT_TRUE(setup.setExpression("a|B", &error));
+    CanFrame f;
+    f.id = 0x100;
+    EXPECT_TRUE(setup.source().activeFilter()->match(f));
+    f.id = 0x101;
+    EXPECT_FALSE(setup.source().activeFilter()->match(f));
+
+    // The refused elements were not added: C does not exist.
+    EXPECT_FALSE(setup.setExpression("C", &error));
+    EXPECT_EQ(error, "Undefined filter element (C) in string");
+    EXPECT_EQ(setup.source().activeFilter(), nullptr);
+
+    for (int i = 2; i < 20; ++i) EXPECT_TRUE(setup.addElement("0:0", &error));
+    EXPECT_FALSE(setup.addElement("0:0", &error));
+    EXPECT_EQ(error, "Already at maximum number of filter expressions supported");
+    EXPECT_FALSE(setup.setExpression("T&!U", &error));
+    EXPECT_EQ(error, "Undefined filter element (U) in string");
 }
 
 }  // namespace

@@ -103,10 +103,11 @@ TEST_F(DecodeTool, RefusesWhatItCannotDoWithStatus2AndNoRows) {
         const std::string what = c.args.empty() ? "(none)" : c.args[0];
         EXPECT_EQ(result.status, 2) << what;
         EXPECT_EQ(result.out, "") << what;
-        if (c.err.empty())
+        if (c.err.empty()) {
             EXPECT_NE(result.err, "") << what;
-        else
+        } else {
             EXPECT_EQ(result.err, c.err) << what;
+        }
     }
 }
 

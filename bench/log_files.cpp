@@ -5,10 +5,9 @@
 // stored frames; and, as the floor, ../shared/bench/logcount.c (fgets and
 // strtoul, built here with cc -O2) on the same file. Prints frames per second.
 // Goal: the whole-file path reaches at least a third of the floor's rate.
-#include <wx/init.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/init.h>
 
 #include <chrono>
 #include <cstdio>
@@ -60,7 +59,8 @@ std::string generate(const std::string& path) {
         text.append(line, formatLogLine(f, line));
     }
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0) {
+    if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() ||
+        std::fclose(out) != 0) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
     }
@@ -85,7 +85,8 @@ double floorRate(const std::string& dir, const std::string& log) {
 void parseAlone(const std::string& text) {
     std::vector<std::string_view> lines;
     lines.reserve(kFrames);
-    for (size_t start = 0, end; (end = text.find('\r', start)) != std::string::npos; start = end + 2)
+    for (size_t start = 0, end; (end = text.find('\r', start)) != std::string::npos;
+         start = end + 2)
         lines.emplace_back(text.data() + start, end - start);
     LogParserXRB parser;
     CanFrame frame;
@@ -93,7 +94,8 @@ void parseAlone(const std::string& text) {
     const auto start = Clock::now();
     for (std::string_view line : lines) accepted += parser.parse(line, frame);
     const double seconds = secondsSince(start);
-    if (accepted != static_cast<size_t>(kFrames)) std::printf("parse: only %zu frames!\n", accepted);
+    if (accepted != static_cast<size_t>(kFrames))
+        std::printf("parse: only %zu frames!\n", accepted);
     report("LogParserXRB::parse alone", kFrames, seconds);
 }
 
@@ -151,8 +153,7 @@ int main(int argc, char** argv) {
     const double whole = throughReaders(log, 1);
     throughReaders(log, 8);
     writer(log, dir);
-    if (floor > 0)
-        std::printf("whole file / floor = %.2f (goal: at least 0.33)\n", whole / floor);
+    if (floor > 0) std::printf("whole file / floor = %.2f (goal: at least 0.33)\n", whole / floor);
 
     std::system(("rm -rf " + dir).c_str());
     return 0;

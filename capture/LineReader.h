@@ -29,8 +29,8 @@ private:
 
     int fd_;
     std::vector<char> buffer_;
-    size_t begin_ = 0;  // first unread byte
-    size_t end_ = 0;    // one past the last byte read
+    size_t begin_ = 0;     // first unread byte
+    size_t end_ = 0;       // one past the last byte read
     bool skipLf_ = false;  // the last line ended with a CR as the last byte read
     std::string long_;     // the kept start of a line longer than the buffer
     bool inLong_ = false;

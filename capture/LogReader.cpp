@@ -32,7 +32,9 @@ LogReader::LogReader(int fd, bool stopAtEnd)
       lines_(std::make_unique<LineReader>(fd)),
       parser_(std::make_unique<LogParserXRB>()) {}
 
-LogReader::~LogReader() { close(); }
+LogReader::~LogReader() {
+    close();
+}
 
 void LogReader::close() {
     lines_.reset();

@@ -9,7 +9,9 @@
 
 ReadManager::ReadManager() = default;
 
-ReadManager::~ReadManager() { stopAll(); }
+ReadManager::~ReadManager() {
+    stopAll();
+}
 
 bool ReadManager::openSource(const wxString& errorPrefix,
                              const std::function<std::unique_ptr<FrameProducer>()>& make) {
@@ -27,7 +29,9 @@ bool ReadManager::openLogFile(const wxString& fileName) {
                       [&fileName] { return LogReader::open(fileName, true); });
 }
 
-void ReadManager::resetStartTime() { startTime_ = static_cast<uint32_t>(nowMicroseconds()); }
+void ReadManager::resetStartTime() {
+    startTime_ = static_cast<uint32_t>(nowMicroseconds());
+}
 
 void ReadManager::stopAll() {
     std::lock_guard<std::mutex> locker(lock_);

@@ -25,7 +25,9 @@ Reader::~Reader() {
     if (thread_.joinable()) thread_.join();
 }
 
-void Reader::launch() { thread_ = std::thread(&Reader::entry, this); }
+void Reader::launch() {
+    thread_ = std::thread(&Reader::entry, this);
+}
 
 void Reader::start() {
     if (thread_.joinable())

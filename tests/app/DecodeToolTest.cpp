@@ -23,8 +23,8 @@ protected:
 };
 
 TEST_F(DecodeTool, TimesCountFromTheFirstFrameOrThePreviousOne) {
-    const std::string file =
-        log("t.log", "1000 CAN0: 0x1 -\r\n3000 CAN0: 0x2 -\r\n1000 CAN0: 0x3 -\r\n500 CAN0: 0x4 -\r\n");
+    const std::string file = log(
+        "t.log", "1000 CAN0: 0x1 -\r\n3000 CAN0: 0x2 -\r\n1000 CAN0: 0x3 -\r\n500 CAN0: 0x4 -\r\n");
     const ProgramResult absolute = runProgram(kTool, {"--mode", "raw", file});
     EXPECT_EQ(absolute.out,
               "0\t0.000000\t0x00000001\t\t0\n"
@@ -41,7 +41,8 @@ TEST_F(DecodeTool, TimesCountFromTheFirstFrameOrThePreviousOne) {
 
 TEST_F(DecodeTool, RelatedFieldAndDetailLinesFollowTheirRow) {
     const std::string file = log("d.log", "1234 CAN1: 0x181 - 1 2\n5 RTR2: 0x7FF\n");
-    const ProgramResult result = runProgram(kTool, {"--mode", "raw", "--related", "--detail", file});
+    const ProgramResult result =
+        runProgram(kTool, {"--mode", "raw", "--related", "--detail", file});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out,
               "0\t0.000000\t0x00000181\t0x01 0x02 \t0\trelated=0\n"

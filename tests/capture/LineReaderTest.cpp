@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <random>
@@ -40,7 +39,8 @@ std::string randomText(std::mt19937& rng) {
     for (int l = 0; l < lines; ++l) {
         const int kind = std::uniform_int_distribution<int>(0, 20)(rng);
         const int length = kind == 0 ? 3000 : kind == 1 ? 1100 : kind * 3;
-        for (int i = 0; i < length; ++i) text += pieces[std::uniform_int_distribution<int>(0, 4)(rng)];
+        for (int i = 0; i < length; ++i)
+            text += pieces[std::uniform_int_distribution<int>(0, 4)(rng)];
         text += pieces[std::uniform_int_distribution<int>(5, 6)(rng)];
         if (kind % 3 == 0) text += pieces[std::uniform_int_distribution<int>(5, 6)(rng)];
     }
@@ -77,7 +77,9 @@ TEST(LineReader, AGrowingFileGivesOnlyWholeLines) {
     ASSERT_GE(in, 0);
     LineReader reader(in);
     std::string_view line;
-    auto append = [&](const std::string& s) { ASSERT_EQ(::write(out, s.data(), s.size()), ssize_t(s.size())); };
+    auto append = [&](const std::string& s) {
+        ASSERT_EQ(::write(out, s.data(), s.size()), ssize_t(s.size()));
+    };
 
     EXPECT_FALSE(reader.next(line, true));
     append("first ha");

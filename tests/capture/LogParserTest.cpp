@@ -38,10 +38,18 @@ TEST(LogParserXRB, PortsAreReadAsCNumbersUpTo255) {
         const char* line;
         int port;
     } cases[] = {
-        {"1 CAN0: 0x1 -", 0},        {"1 CAN: 0x1 -", 0},       {"1 CAN7: 0x1 -", 7},
-        {"1 RTR255: 0x1", 255},      {"1 ERROR12:", 12},        {"1 CAN0x1F: 0x1 -", 31},
-        {"1 CAN010: 0x1 -", 8},      {"1 CAN1.R: 0x1 -", 1},    {"1 CAN2.X: 0x1 -", 2},
-        {"1 CAN0x0ff.X: 0x1 -", 255}, {"1 CAN256: 0x1 -", -1},  {"1 CAN0x100: 0x1 -", -1},
+        {"1 CAN0: 0x1 -", 0},
+        {"1 CAN: 0x1 -", 0},
+        {"1 CAN7: 0x1 -", 7},
+        {"1 RTR255: 0x1", 255},
+        {"1 ERROR12:", 12},
+        {"1 CAN0x1F: 0x1 -", 31},
+        {"1 CAN010: 0x1 -", 8},
+        {"1 CAN1.R: 0x1 -", 1},
+        {"1 CAN2.X: 0x1 -", 2},
+        {"1 CAN0x0ff.X: 0x1 -", 255},
+        {"1 CAN256: 0x1 -", -1},
+        {"1 CAN0x100: 0x1 -", -1},
         {"1 CAN99999999999999999999: 0x1 -", -1},
     };
     LogParserXRB parser;
@@ -91,7 +99,8 @@ TEST(LogParserXRB, AnAcceptedLineDefinesTheWholeFrame) {
 
 TEST(LogParserXRB, ARejectedLineLeavesTheFrameAlone) {
     LogParserXRB parser;
-    for (const char* line : {"", "5 CAN3:", "abc CAN1: 0x1 -", "5 CAN1: 0x1 - 0x100", "5 CAN1: 0x1"}) {
+    for (const char* line :
+         {"", "5 CAN3:", "abc CAN1: 0x1 -", "5 CAN1: 0x1 - 0x100", "5 CAN1: 0x1"}) {
         CanFrame f = usedFrame();
         EXPECT_FALSE(parser.parse(line, f)) << line;
         EXPECT_EQ(f.id, 0x12345678u) << line;

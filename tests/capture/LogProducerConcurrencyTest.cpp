@@ -42,7 +42,8 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
                 store.add(f);
                 if (i % 1000 == 999) std::this_thread::yield();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng)));
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng)));
             if (stretch < 39) store.clear();
         }
     });
@@ -65,8 +66,10 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
     ASSERT_EQ(stretchStart.size(), 40u);
     for (const auto& [stretch, seqs] : written) {
         ASSERT_LT(stretch, 40u);
-        EXPECT_EQ(seqs.front(), stretchStart[stretch]) << "stretch " << stretch << " lost its start";
-        EXPECT_EQ(seqs.back() - seqs.front() + 1, seqs.size()) << "stretch " << stretch << " has a gap";
+        EXPECT_EQ(seqs.front(), stretchStart[stretch])
+            << "stretch " << stretch << " lost its start";
+        EXPECT_EQ(seqs.back() - seqs.front() + 1, seqs.size())
+            << "stretch " << stretch << " has a gap";
     }
     ASSERT_EQ(written.count(39), 1u);
     EXPECT_EQ(written[39].back(), seq - 1);

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "capture/CanFrame.h"
@@ -61,7 +60,9 @@ TEST(LogReader, FollowingAFileReadsWhatIsAppendedAndNeverEnds) {
     auto reader = LogReader::open(path, false);
     const int out = ::open(path.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(out, 0);
-    auto append = [&](const std::string& s) { ASSERT_EQ(::write(out, s.data(), s.size()), ssize_t(s.size())); };
+    auto append = [&](const std::string& s) {
+        ASSERT_EQ(::write(out, s.data(), s.size()), ssize_t(s.size()));
+    };
     CanFrame f;
     EXPECT_FALSE(reader->getFrame(f));  // nothing yet, and no end
     append("        7 CAN0: 0x00000070 - 0x");

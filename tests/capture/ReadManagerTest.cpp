@@ -75,8 +75,8 @@ TEST_F(ReadManagerTest, ANinthSourceIsRefusedAndDeleted) {
     TempDir dir;
     writeWholeFile(dir.file("a.log"), "1 CAN0: 0x1 -\n");
     EXPECT_FALSE(manager.openLogFile(dir.file("a.log")));
-    EXPECT_EQ(events.errors(),
-              std::vector<std::string>{"Error opening log file: Too many message readers alreay open"});
+    EXPECT_EQ(events.errors(), std::vector<std::string>{
+                                   "Error opening log file: Too many message readers alreay open"});
     EXPECT_EQ(manager.readerCount(), 8);
     manager.stopAll();
     EXPECT_EQ(destroyed, 9);
@@ -85,15 +85,17 @@ TEST_F(ReadManagerTest, ANinthSourceIsRefusedAndDeleted) {
 TEST_F(ReadManagerTest, AFileThatCannotBeOpenedIsReportedWithItsPrefix) {
     TempDir dir;
     EXPECT_FALSE(manager.openLogFile(dir.file("none.log")));
-    EXPECT_EQ(events.errors(), std::vector<std::string>{"Error opening log file: Unable to open log file: " +
-                                                        dir.file("none.log")});
+    EXPECT_EQ(events.errors(),
+              std::vector<std::string>{"Error opening log file: Unable to open log file: " +
+                                       dir.file("none.log")});
     EXPECT_EQ(manager.readerCount(), 0);
 }
 
 // A reader whose thread cannot be made, with the error that the system gives.
 class FailingReader : public Reader {
 public:
-    FailingReader(std::unique_ptr<FrameProducer> p, int error) : Reader(std::move(p), nullptr, nullptr, nullptr), error_(error) {}
+    FailingReader(std::unique_ptr<FrameProducer> p, int error)
+        : Reader(std::move(p), nullptr, nullptr, nullptr), error_(error) {}
 
 protected:
     void launch() override { throw std::system_error(error_, std::generic_category()); }

@@ -27,14 +27,15 @@ TEST(RowText, TimeColumnAbsoluteAndDelta) {
         {1, false, 0, false, 0, "0.000001   "},
         {1000, true, 3000, true, 0, "-0.002000  "},
         {3000, true, 1000, true, 0, "0.002000   "},
-        {3000, false, 0, true, 0, "0.000000   "},  // no predecessor stored
+        {3000, false, 0, true, 0, "0.000000   "},        // no predecessor stored
         {5, true, 4294967295u, true, 0, "0.000006   "},  // signed difference across the wrap
         {0x80000000u, true, 0, true, 0, "-2147.483648"},
     };
     for (const auto& c : cases) {
         const CanFrame previous = stamped(c.previous);
-        EXPECT_EQ(timeColumnText(stamped(c.stamp), c.hasPrevious ? &previous : nullptr, c.delta, c.base),
-                  c.text)
+        EXPECT_EQ(
+            timeColumnText(stamped(c.stamp), c.hasPrevious ? &previous : nullptr, c.delta, c.base),
+            c.text)
             << c.stamp;
     }
 }
@@ -43,7 +44,10 @@ TEST(RowText, IdentifierColumnShowsTheWholeWord) {
     const struct {
         uint32_t id;
         const char* text;
-    } cases[] = {{0x181, "0x00000181"}, {0x2000abcd, "0x2000abcd"}, {0xffffffff, "0xffffffff"}, {0, "0x00000000"}};
+    } cases[] = {{0x181, "0x00000181"},
+                 {0x2000abcd, "0x2000abcd"},
+                 {0xffffffff, "0xffffffff"},
+                 {0, "0x00000000"}};
     for (const auto& c : cases) {
         CanFrame f;
         f.id = c.id;

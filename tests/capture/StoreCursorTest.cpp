@@ -40,8 +40,8 @@ TEST(StoreCursor, AfterAClearGoesOnWithTheFirstFrameStoredAfterIt) {
     // More frames after the clear than before it.
     store.clear();
     addStamped(store, 200, 210);
-    EXPECT_EQ(takeAll(cursor), (std::vector<uint32_t>{200, 201, 202, 203, 204, 205, 206, 207,
-                                                     208, 209}));
+    EXPECT_EQ(takeAll(cursor),
+              (std::vector<uint32_t>{200, 201, 202, 203, 204, 205, 206, 207, 208, 209}));
     EXPECT_TRUE(takeAll(cursor).empty());
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 // Everything goes through C's standard output, where the decoders print
 // their diagnostic lines, so the two keep their order.
-void put(const wxString& text) { std::fputs(static_cast<const char*>(text.utf8_str()), stdout); }
+void put(const wxString& text) {
+    std::fputs(static_cast<const char*>(text.utf8_str()), stdout);
+}
 
 int rowKind(uint32_t flags) {
     if (flags & FLAG_ERROR) return 3;
@@ -46,8 +48,8 @@ void RowPrinter::printRow(int32_t index, uint32_t baseTime) {
     CanFrame previous;
     const bool hasPrevious = index > 0 && store_.get(index - 1, previous);
     const wxString summary = parser_.summary(frame);
-    wxString time = timeColumnText(frame, hasPrevious ? &previous : nullptr, options_.delta,
-                                   baseTime);
+    wxString time =
+        timeColumnText(frame, hasPrevious ? &previous : nullptr, options_.delta, baseTime);
     time.Trim(true);
     wxString row = wxString::Format("%d\t", index) + time + "\t" + idColumnText(frame) + "\t" +
                    summary + wxString::Format("\t%d", rowKind(frame.flags));

@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
 
     bool allOpen = true;
     for (const std::string& file : options.files)
-        allOpen = core.readManager().openLogFile(wxString(file.c_str(), *wxConvFileName)) && allOpen;
+        allOpen =
+            core.readManager().openLogFile(wxString(file.c_str(), *wxConvFileName)) && allOpen;
     if (!allOpen) return 2;  // the core stops the readers that did open
     waitForAllFiles(core.readManager(), events);
 

@@ -2,6 +2,7 @@
 // line must make a sound frame, and the line that the writer writes for that
 // frame must read back as the same frame.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>

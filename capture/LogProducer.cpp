@@ -94,27 +94,34 @@ void LogProducer::copyNewFrames(StoreCursor& cursor, CanFrame* frames, std::vect
     if (file_ && !failed_ && std::fflush(file_) != 0) failed_ = true;
 }
 
+bool LogProducer::hasFailed() {
+    std::lock_guard<std::mutex> locker(lock_);
+    return failed_;
+}
+
 void LogProducer::entry() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWriterNice);
     StoreCursor cursor(store_);
     std::unique_ptr<CanFrame[]> frames(new CanFrame[kBatch]);
     std::vector<char> text(kBatch * kMaxLogLineSize);
+    bool reported = false;
+    // A log that cannot be written (a full disk) is said at once, not when
+    // the capture ends: what is not written is lost.
+    auto reportFailure = [&] {
+        if (reported || !events_ || !hasFailed()) return;
+        reported = true;
+        events_->reportError("Error writing log file: " + fileName_);
+    };
     for (;;) {
         cursor.markEnd();
         copyNewFrames(cursor, frames.get(), text);
+        reportFailure();
         std::unique_lock<std::mutex> locker(lock_);
         if (stop_) break;
         // A stop wakes the pause early; one more pass follows it.
         wake_.wait_for(locker, kPassInterval, [this] { return stop_; });
     }
     closeFile();
-    if (events_) {
-        bool failed;
-        {
-            std::lock_guard<std::mutex> locker(lock_);
-            failed = failed_;
-        }
-        if (failed) events_->reportError("Error writing log file: " + fileName_);
-        events_->logWriterStopped();
-    }
+    reportFailure();
+    if (events_) events_->logWriterStopped();
 }

@@ -18,7 +18,8 @@ struct CanFrame;
 // one last pass; without it, it writes what is stored and ends. Either way
 // it then closes the file and reports logWriterStopped(). Every frame is
 // written once, also when the store is cleared meanwhile: the frames stored
-// after a clear follow those written before it.
+// after a clear follow those written before it. A file that cannot be
+// written is reported once, "Error writing log file: " and its name.
 class LogProducer {
 public:
     // Starts the thread. Throws DraveloError 12 when the file cannot be
@@ -40,6 +41,7 @@ private:
     void copyNewFrames(StoreCursor& cursor, CanFrame* frames, std::vector<char>& text);
     bool writeLines(const char* text, size_t size);  // caller holds lock_
     void closeFile();
+    bool hasFailed();
 
     MessageStore& store_;
     CaptureEvents* events_;

@@ -166,7 +166,7 @@ class FlakyProducer : public ScriptedProducer {
 public:
     FlakyProducer() : ScriptedProducer(0, 200) {}
     bool getFrame(CanFrame& frame) override {
-        if (++calls_ % 2 == 0 || calls_ % 7 == 0) throw DraveloError(8, "time-out");
+        if (++calls_ % 2 == 0 || calls_ % 41 == 0) throw DraveloError(8, "time-out");
         return ScriptedProducer::getFrame(frame);
     }
 

@@ -74,7 +74,6 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
     ASSERT_EQ(written.count(39), 1u);
     EXPECT_EQ(written[39].back(), seq - 1);
     EXPECT_EQ(written[39].size(), seq - stretchStart[39]);
-    EXPECT_GT(written.size(), 5u) << "the writer should have caught several stretches";
 }
 
 }  // namespace

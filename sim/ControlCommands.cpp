@@ -145,6 +145,7 @@ std::string cmdShow(Simulator& sim, const Words& w) {
     std::ostringstream out;
     out << "ok open=" << (port.open ? 1 : 0) << " ratecode=" << port.rateCode
         << " mode=" << port.portMode << " handles=" << sim.handleCount(port)
+        << " pending=" << sim.pendingCount(port)
         << " requests=" << port.requestCount << " queued=" << port.received.size()
         << " overruns=" << port.overruns << " lastin=" << port.lastBytesIn << " status=" << hex(port.statusWord());
     return out.str();

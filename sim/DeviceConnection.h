@@ -44,6 +44,7 @@ public:
     bool onReadable();
 
     PendingRequest* find(uint32_t requestId);
+    size_t pendingCount() const { return pending_.size(); }
     PendingRequest& keep(const PendingRequest& request);
     // Sends the completion of a request (kept or not) and forgets it.
     void complete(PendingRequest& request, uint32_t byteCount);

@@ -103,6 +103,13 @@ int Simulator::handleCount(const SimPort& port) const {
     return count;
 }
 
+size_t Simulator::pendingCount(const SimPort& port) const {
+    size_t count = 0;
+    for (const auto& entry : connections_)
+        if (&entry.second->port() == &port) count += entry.second->pendingCount();
+    return count;
+}
+
 void Simulator::acceptOn(SimPort& port) {
     for (;;) {
         int fd = ::accept4(port.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

@@ -30,6 +30,8 @@ public:
     SimPort* port(int portIndex);
     SimCard& cardOf(SimPort& port) { return cards_[port.portIndex / 2]; }
     int handleCount(const SimPort& port) const;
+    // Requests taken on the port's handles and not yet completed.
+    size_t pendingCount(const SimPort& port) const;
 
     // Requests of a handle (DeviceConnection calls these).
     void handleRequest(DeviceConnection& connection, PendingRequest& request);

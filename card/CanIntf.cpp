@@ -40,7 +40,9 @@ int CanIntf::getBaud() {
     return -1;
 }
 
-int CanIntf::command(uint32_t* buffer) { return driver->command(buffer); }
+int CanIntf::command(uint32_t* buffer) {
+    return driver->command(buffer);
+}
 
 int CanIntf::simpleCommand(int opcode) {
     uint32_t buffer[COMMAND_BUFFER_WORDS] = {};
@@ -63,7 +65,9 @@ uint32_t CanIntf::queryWord(uint32_t opcode, int resultWord) {
     return buffer[resultWord];
 }
 
-void CanIntf::setBusLoad(double percent) { setBusLoadEntry(portIndex, percent); }
+void CanIntf::setBusLoad(double percent) {
+    setBusLoadEntry(portIndex, percent);
+}
 
 void CanIntf::open() {
     if (isOpen) throw DraveloError(10, "Can't open port, already open");
@@ -81,4 +85,6 @@ void CanIntf::close() {
     setBusLoad(0.0);
 }
 
-void CanIntf::resetCard() { simpleCommand(OPCODE_RESET); }
+void CanIntf::resetCard() {
+    simpleCommand(OPCODE_RESET);
+}

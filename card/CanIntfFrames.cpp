@@ -34,8 +34,8 @@ int CanIntf::write(const CanFrame& frame, int waitMs) {
     if (!isOpen) throw DraveloError(4, "Attempt to write to closed CAN port");
     const uint32_t length = frame.length();
     if (length > 8)
-        throw DraveloError(
-            1, wxString::Format("Bad CAN frame passed to CanIntf::write, length %d", static_cast<int>(length)));
+        throw DraveloError(1, wxString::Format("Bad CAN frame passed to CanIntf::write, length %d",
+                                               static_cast<int>(length)));
     uint32_t flags;
     switch (frame.type()) {
         case FRAME_DATA:
@@ -45,9 +45,9 @@ int CanIntf::write(const CanFrame& frame, int waitMs) {
             flags = length | DRIVER_FLAG_REMOTE;
             break;
         default:
-            throw DraveloError(
-                1, wxString::Format("Unknown frame type (%d) passed to CanIntf::write",
-                                    static_cast<int>(frame.type())));
+            throw DraveloError(1,
+                               wxString::Format("Unknown frame type (%d) passed to CanIntf::write",
+                                                static_cast<int>(frame.type())));
     }
     uint32_t buffer[FRAME_BUFFER_WORDS] = {};
     if (frame.id & ID_EXTENDED) flags |= DRIVER_FLAG_EXTENDED;

@@ -6,7 +6,9 @@
 #include "card/DriverProtocol.h"
 #include "card/DriverStatus.h"
 
-CanIntfLocal::~CanIntfLocal() { close(); }
+CanIntfLocal::~CanIntfLocal() {
+    close();
+}
 
 wxString CanIntfLocal::deviceName(int portIndex) {
     char name[400];
@@ -24,7 +26,9 @@ void CanIntfLocal::open(int portIndex) {
         throw DraveloError(5, wxString::Format("Unable to open CAN device %s", name));
 }
 
-void CanIntfLocal::close() { handle.close(); }
+void CanIntfLocal::close() {
+    handle.close();
+}
 
 int CanIntfLocal::ioctl(unsigned controlCode, uint32_t* buffer, int bytesIn, int& byteCount,
                         int waitMs) {
@@ -44,9 +48,9 @@ int CanIntfLocal::ioctl(unsigned controlCode, uint32_t* buffer, int bytesIn, int
     }
     handle.cancel(request);
     if (result == DeviceHandle::WAIT_TIMED_OUT) return -1;
-    throw DraveloError(
-        10, wxString::Format("Unexpected error %d received while waiting on CAN driver",
-                             static_cast<int>(result)));
+    throw DraveloError(10,
+                       wxString::Format("Unexpected error %d received while waiting on CAN driver",
+                                        static_cast<int>(result)));
 }
 
 int CanIntfLocal::checkStatus(unsigned status) {
@@ -76,8 +80,8 @@ int CanIntfLocal::readFrame(uint32_t* buffer) {
 
 int CanIntfLocal::writeFrame(uint32_t* buffer) {
     int byteCount = FRAME_BUFFER_BYTES;
-    if (ioctl(IOCTL_CAN_SEND, buffer, FRAME_BUFFER_BYTES, byteCount,
-              static_cast<int>(buffer[0])) == -1)
+    if (ioctl(IOCTL_CAN_SEND, buffer, FRAME_BUFFER_BYTES, byteCount, static_cast<int>(buffer[0])) ==
+        -1)
         throw DraveloError(8, "Timeout sending CAN message");
     if (byteCount == STATUS_REPLY_BYTES) return checkStatus(buffer[0]);
     return 0;

@@ -51,8 +51,8 @@ PortStatus CanIntf::getPortStatus() {
     const uint32_t v = readValue(VALUE_PORT_STATUS);
     status.bitRateIndex = getBaud();
     status.txErrors = counterText(v & PORT_STATUS_TX_COUNTER_MASK, v >> PORT_STATUS_TX_STATE_SHIFT);
-    status.rxErrors = counterText((v >> PORT_STATUS_RX_COUNTER_SHIFT) & 0xFF,
-                                  v >> PORT_STATUS_RX_STATE_SHIFT);
+    status.rxErrors =
+        counterText((v >> PORT_STATUS_RX_COUNTER_SHIFT) & 0xFF, v >> PORT_STATUS_RX_STATE_SHIFT);
     if (v & PORT_STATUS_CLOSED) {
         status.state = "Port Closed";
     } else {

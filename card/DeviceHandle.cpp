@@ -65,8 +65,7 @@ int DeviceHandle::start(Request& request, uint32_t controlCode, void* buffer, ui
     request.capacity = capacity;
 
     uint8_t message[wire::MAX_MESSAGE];
-    const wire::RequestHeader header{wire::MSG_REQUEST, request.id, controlCode, bytesIn,
-                                     capacity};
+    const wire::RequestHeader header{wire::MSG_REQUEST, request.id, controlCode, bytesIn, capacity};
     std::memcpy(message, &header, sizeof header);
     if (bytesIn > 0) std::memcpy(message + sizeof header, buffer, bytesIn);
     const size_t length = sizeof header + bytesIn;

@@ -39,4 +39,6 @@ std::string devicePath(const std::string& dir, int card, int port) {
     return dir + name;
 }
 
-std::string controlSocketPath(const std::string& dir) { return dir + "/control"; }
+std::string controlSocketPath(const std::string& dir) {
+    return dir + "/control";
+}

@@ -74,6 +74,7 @@ uint32_t resetCard(CommandCall& c) {
     return DRIVER_OK;
 }
 
+// clang-format off
 const CommandEntry kCommands[] = {
     {OPCODE_OPEN, 0, openPort},
     {OPCODE_CLOSE, 0, closePort},
@@ -85,6 +86,7 @@ const CommandEntry kCommands[] = {
     {OPCODE_DRIVER_VERSION, 0, driverVersion},
     {OPCODE_RESET, 0, resetCard},
 };
+// clang-format on
 }  // namespace
 
 uint32_t executeCardCommand(CommandCall& call) {

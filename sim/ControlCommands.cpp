@@ -59,13 +59,21 @@ std::string addFault(Simulator& sim, const Words& w, SimFault::Kind kind, bool w
     return "ok";
 }
 
-std::string cmdPing(Simulator&, const Words&) { return "ok"; }
-std::string cmdFail(Simulator& s, const Words& w) { return addFault(s, w, SimFault::FAIL, true); }
-std::string cmdHold(Simulator& s, const Words& w) { return addFault(s, w, SimFault::HOLD, false); }
+std::string cmdPing(Simulator&, const Words&) {
+    return "ok";
+}
+std::string cmdFail(Simulator& s, const Words& w) {
+    return addFault(s, w, SimFault::FAIL, true);
+}
+std::string cmdHold(Simulator& s, const Words& w) {
+    return addFault(s, w, SimFault::HOLD, false);
+}
 std::string cmdAtOnce(Simulator& s, const Words& w) {
     return addFault(s, w, SimFault::AT_ONCE, false);
 }
-std::string cmdLate(Simulator& s, const Words& w) { return addFault(s, w, SimFault::LATE, true); }
+std::string cmdLate(Simulator& s, const Words& w) {
+    return addFault(s, w, SimFault::LATE, true);
+}
 
 std::string cmdVanish(Simulator& sim, const Words& w) {
     sim.vanish(portArg(sim, w[1]));
@@ -120,8 +128,7 @@ std::string cmdRx(Simulator& sim, const Words& w) {
     SimFrame frame;
     frame.flags = number(w[2]);
     frame.id = number(w[3]);
-    frame.timestamp =
-        w[4] == "now" ? static_cast<uint32_t>(nowMicroseconds()) : number(w[4]);
+    frame.timestamp = w[4] == "now" ? static_cast<uint32_t>(nowMicroseconds()) : number(w[4]);
     if (w.size() > 5 + 8) throw ControlError{"more than 8 data bytes"};
     for (size_t i = 5; i < w.size(); ++i) {
         const uint32_t byte = number(w[i]);
@@ -145,9 +152,9 @@ std::string cmdShow(Simulator& sim, const Words& w) {
     std::ostringstream out;
     out << "ok open=" << (port.open ? 1 : 0) << " ratecode=" << port.rateCode
         << " mode=" << port.portMode << " handles=" << sim.handleCount(port)
-        << " pending=" << sim.pendingCount(port)
-        << " requests=" << port.requestCount << " queued=" << port.received.size()
-        << " overruns=" << port.overruns << " lastin=" << port.lastBytesIn << " status=" << hex(port.statusWord());
+        << " pending=" << sim.pendingCount(port) << " requests=" << port.requestCount
+        << " queued=" << port.received.size() << " overruns=" << port.overruns
+        << " lastin=" << port.lastBytesIn << " status=" << hex(port.statusWord());
     return out.str();
 }
 
@@ -158,6 +165,7 @@ struct ControlVerb {
     std::string (*run)(Simulator&, const Words&);
 };
 
+// clang-format off
 const ControlVerb kVerbs[] = {
     {"ping", 1, 1, cmdPing},
     {"fail", 3, 4, cmdFail},
@@ -171,6 +179,7 @@ const ControlVerb kVerbs[] = {
     {"lastsent", 2, 2, cmdLastSent},
     {"show", 2, 2, cmdShow},
 };
+// clang-format on
 }  // namespace
 
 std::string runControlCommand(Simulator& sim, const std::string& line) {

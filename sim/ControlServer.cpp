@@ -12,9 +12,11 @@
 namespace {
 // A client that sends a line longer than this is not speaking the protocol.
 constexpr size_t kMaxLine = 4096;
-}
+}  // namespace
 
-ControlServer::~ControlServer() { shutdown(); }
+ControlServer::~ControlServer() {
+    shutdown();
+}
 
 bool ControlServer::start(const std::string& path, std::string& error) {
     sockaddr_un address{};

@@ -90,8 +90,7 @@ void DeviceConnection::dropAll() {
     while (!pending_.empty()) forget(pending_.begin()->first);
 }
 
-bool DeviceConnection::send(const wire::ReplyHeader& header, const void* payload,
-                            uint32_t length) {
+bool DeviceConnection::send(const wire::ReplyHeader& header, const void* payload, uint32_t length) {
     uint8_t message[sizeof header + wire::MAX_PAYLOAD];
     std::memcpy(message, &header, sizeof header);
     if (length > 0) std::memcpy(message + sizeof header, payload, length);

@@ -17,7 +17,7 @@ struct PendingRequest {
     uint32_t bytesIn = 0;
     uint32_t capacity = 0;
     EventLoop::TimerId timer = 0;
-    bool atOnce = false;       // complete it flagged as "completed at once"
+    bool atOnce = false;  // complete it flagged as "completed at once"
     bool waitsForFrame = false;
     // A completion held back by an injected delay: it is sent even when a
     // cancel arrives first, and that cancel is acknowledged only after it.

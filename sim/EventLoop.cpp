@@ -23,9 +23,13 @@ EventLoop::EventLoop() = default;
 
 EventLoop::~EventLoop() = default;
 
-void EventLoop::watch(int fd, Handler onReadable) { watched_[fd] = std::move(onReadable); }
+void EventLoop::watch(int fd, Handler onReadable) {
+    watched_[fd] = std::move(onReadable);
+}
 
-void EventLoop::unwatch(int fd) { watched_.erase(fd); }
+void EventLoop::unwatch(int fd) {
+    watched_.erase(fd);
+}
 
 EventLoop::TimerId EventLoop::addTimer(Clock::time_point when, Handler handler) {
     const TimerId id = nextTimer_++;

@@ -54,8 +54,7 @@ bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
             errno = 0;
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || errno != 0 || n < 0 ||
-                n > SimOptions::MAX_CARDS) {
+            if (value.empty() || *end != '\0' || errno != 0 || n < 0 || n > SimOptions::MAX_CARDS) {
                 error = "--cards needs a number from 0 to 128";
                 return false;
             }

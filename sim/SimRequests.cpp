@@ -67,24 +67,23 @@ void Simulator::finish(DeviceConnection& connection, PendingRequest& request, ui
     kept.delayedBytes = bytes;
     const uint64_t connectionId = connection.id();
     const uint32_t requestId = request.id;
-    kept.timer = loop_.addTimerIn(std::chrono::milliseconds(delayMs), [this, connectionId,
-                                                                       requestId] {
-        auto it = connections_.find(connectionId);
-        PendingRequest* r = it == connections_.end() ? nullptr : it->second->find(requestId);
-        if (!r) return;
-        r->timer = 0;
-        it->second->complete(*r, r->delayedBytes);
-    });
+    kept.timer =
+        loop_.addTimerIn(std::chrono::milliseconds(delayMs), [this, connectionId, requestId] {
+            auto it = connections_.find(connectionId);
+            PendingRequest* r = it == connections_.end() ? nullptr : it->second->find(requestId);
+            if (!r) return;
+            r->timer = 0;
+            it->second->complete(*r, r->delayedBytes);
+        });
 }
 
-bool Simulator::runCommand(DeviceConnection& connection, PendingRequest& request,
-                           uint32_t& bytes) {
+bool Simulator::runCommand(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes) {
     const uint32_t word = request.buffer[0];
     const uint32_t count = word & COMMAND_COUNT_MASK;
     uint32_t results[COMMAND_BUFFER_WORDS - 1] = {};
     uint32_t status;
-    CommandCall call{*this,       cardOf(connection.port()), connection.port(), connection.id(),
-                     word >> 16,  (word >> 6) & 0x3FF,       &request.buffer[1], count,
+    CommandCall call{*this,      cardOf(connection.port()), connection.port(),  connection.id(),
+                     word >> 16, (word >> 6) & 0x3FF,       &request.buffer[1], count,
                      results};
     if (request.bytesIn < 4 + 4 * count)
         status = DRIVER_BAD_PARAMETER;  // fewer words than the command word counts
@@ -115,8 +114,7 @@ bool Simulator::runSend(DeviceConnection& connection, PendingRequest& request, u
     return true;
 }
 
-bool Simulator::runReceive(DeviceConnection& connection, PendingRequest& request,
-                           uint32_t& bytes) {
+bool Simulator::runReceive(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes) {
     SimPort& port = connection.port();
     bytes = STATUS_REPLY_BYTES;
     if (request.bytesIn != FRAME_BUFFER_BYTES) {
@@ -145,14 +143,15 @@ bool Simulator::runReceive(DeviceConnection& connection, PendingRequest& request
     if (waitMs != 0xFFFFFFFF) {
         const uint64_t connectionId = connection.id();
         const uint32_t requestId = request.id;
-        kept.timer = loop_.addTimerIn(std::chrono::milliseconds(waitMs), [this, connectionId,
-                                                                          requestId] {
-            auto it = connections_.find(connectionId);
-            PendingRequest* r = it == connections_.end() ? nullptr : it->second->find(requestId);
-            if (!r) return;
-            r->timer = 0;
-            completeWithStatus(*it->second, *r, DRIVER_TIMEOUT);
-        });
+        kept.timer =
+            loop_.addTimerIn(std::chrono::milliseconds(waitMs), [this, connectionId, requestId] {
+                auto it = connections_.find(connectionId);
+                PendingRequest* r =
+                    it == connections_.end() ? nullptr : it->second->find(requestId);
+                if (!r) return;
+                r->timer = 0;
+                completeWithStatus(*it->second, *r, DRIVER_TIMEOUT);
+            });
     }
     return false;
 }

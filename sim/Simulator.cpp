@@ -54,7 +54,9 @@ Simulator::Simulator(EventLoop& loop, std::string dir, int cardCount)
     }
 }
 
-Simulator::~Simulator() { shutdown(); }
+Simulator::~Simulator() {
+    shutdown();
+}
 
 bool Simulator::start(std::string& error) {
     if (!makeDirectory(dir_, error)) return false;
@@ -164,7 +166,8 @@ void Simulator::closePort(SimPort& port) {
         const SimWaiter waiter = port.waiters.front();
         port.waiters.pop_front();
         auto it = connections_.find(waiter.connection);
-        PendingRequest* request = it == connections_.end() ? nullptr : it->second->find(waiter.requestId);
+        PendingRequest* request =
+            it == connections_.end() ? nullptr : it->second->find(waiter.requestId);
         if (!request) continue;
         request->waitsForFrame = false;
         completeWithStatus(*it->second, *request, DRIVER_PORT_CLOSED);
@@ -193,7 +196,8 @@ bool Simulator::deliverFrame(SimPort& port, const SimFrame& frame) {
         const SimWaiter waiter = port.waiters.front();
         port.waiters.pop_front();
         auto it = connections_.find(waiter.connection);
-        PendingRequest* request = it == connections_.end() ? nullptr : it->second->find(waiter.requestId);
+        PendingRequest* request =
+            it == connections_.end() ? nullptr : it->second->find(waiter.requestId);
         if (!request) continue;
         request->waitsForFrame = false;
         request->buffer[1] = frame.timestamp;

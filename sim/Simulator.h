@@ -56,8 +56,7 @@ public:
 private:
     void acceptOn(SimPort& port);
     void dropConnection(uint64_t id);
-    void completeWithStatus(DeviceConnection& connection, PendingRequest& request,
-                            uint32_t status);
+    void completeWithStatus(DeviceConnection& connection, PendingRequest& request, uint32_t status);
     // Each returns true when the request is complete in its buffer with that
     // many bytes, false when it was kept to complete later.
     bool runCommand(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);

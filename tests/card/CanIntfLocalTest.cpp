@@ -171,8 +171,8 @@ TEST_F(DriverRequests, LateCompletionNeverReachesTheCallersBuffer) {
     // The driver completes the next request 300 ms late, even after the host
     // has cancelled it at 30 ms: the completion crosses the cancel.
     ASSERT_EQ(sim.control("late 0 300"), "ok");
-    uint32_t frame[FRAME_BUFFER_WORDS] = {30, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A,
-                                          0x5A5A5A5A};
+    uint32_t frame[FRAME_BUFFER_WORDS] = {30,         0x5A5A5A5A, 0x5A5A5A5A,
+                                          0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
     EXPECT_DRAVELO_ERROR(driver.readFrame(frame), 8, "Timeout waiting on CAN message");
     for (int i = 1; i < FRAME_BUFFER_WORDS; ++i) EXPECT_EQ(frame[i], 0x5A5A5A5Au) << i;
 

@@ -24,7 +24,7 @@ constexpr int kFramesPerPort = 1000;
 struct ReaderResult {
     int frames = 0;
     int timeouts = 0;
-    int foreignFrames = 0;   // a frame of another port, or out of sequence
+    int foreignFrames = 0;  // a frame of another port, or out of sequence
     int otherErrors = 0;
 };
 

@@ -19,9 +19,9 @@ inline DraveloError thrownBy(const std::function<void()>& f) {
     return DraveloError(0, "");
 }
 
-#define EXPECT_DRAVELO_ERROR(statement, expectedCode, expectedText)        \
-    do {                                                                   \
-        const DraveloError e_ = thrownBy([&] { statement; });              \
-        EXPECT_EQ(e_.code, (expectedCode));                                \
-        EXPECT_EQ(e_.text.ToStdString(), std::string(expectedText));       \
+#define EXPECT_DRAVELO_ERROR(statement, expectedCode, expectedText)  \
+    do {                                                             \
+        const DraveloError e_ = thrownBy([&] { statement; });        \
+        EXPECT_EQ(e_.code, (expectedCode));                          \
+        EXPECT_EQ(e_.text.ToStdString(), std::string(expectedText)); \
     } while (0)

@@ -140,16 +140,16 @@ TEST_F(RawDevice, CommandsAnswerAsACardDoes) {
     const struct {
         uint32_t word, param, reply;
     } cases[] = {
-        {commandWord(OPCODE_GET_BAUD), 0, 0x00000001},            // one result word
-        {commandWord(OPCODE_SET_BAUD, 1), 0, 0x00020000},         // rate code 0
-        {commandWord(OPCODE_SET_BAUD, 1), 9, 0x00020000},         // rate code 9
-        {commandWord(OPCODE_SET_BAUD), 0, 0x00020000},            // its parameter missing
-        {commandWord(OPCODE_READ_VALUE, 1), 6, 0x00020000},       // no value 6
+        {commandWord(OPCODE_GET_BAUD), 0, 0x00000001},       // one result word
+        {commandWord(OPCODE_SET_BAUD, 1), 0, 0x00020000},    // rate code 0
+        {commandWord(OPCODE_SET_BAUD, 1), 9, 0x00020000},    // rate code 9
+        {commandWord(OPCODE_SET_BAUD), 0, 0x00020000},       // its parameter missing
+        {commandWord(OPCODE_READ_VALUE, 1), 6, 0x00020000},  // no value 6
         {commandWord(OPCODE_PORT_MODE, 1), 2, 0x00020000},
-        {commandWord(0x99), 0, 0x00010000},                       // no such opcode
-        {commandWord(OPCODE_CLOSE), 0, 0x00040000},               // closing a closed port
+        {commandWord(0x99), 0, 0x00010000},          // no such opcode
+        {commandWord(OPCODE_CLOSE), 0, 0x00040000},  // closing a closed port
         {commandWord(OPCODE_OPEN), 0, 0x00000000},
-        {commandWord(OPCODE_OPEN), 0, 0x00030000},                // opened twice
+        {commandWord(OPCODE_OPEN), 0, 0x00030000},  // opened twice
         {commandWord(OPCODE_READ_VALUE, 1), 5, 0x00000001},
     };
     for (const auto& c : cases)

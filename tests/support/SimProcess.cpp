@@ -36,7 +36,9 @@ bool readLine(int fd, std::string& line, int boundMs) {
 }
 }  // namespace
 
-std::string SimProcess::binaryPath() { return std::string(DRAVELO_BINARY_DIR) + "/queltacan-sim"; }
+std::string SimProcess::binaryPath() {
+    return std::string(DRAVELO_BINARY_DIR) + "/queltacan-sim";
+}
 
 SimProcess::SimProcess(int cards, const std::vector<std::string>& extraArgs) {
     ::setenv("QUELTACAN_DIR", dir_.path().c_str(), 1);
@@ -89,7 +91,8 @@ SimProcess::~SimProcess() {
 std::string SimProcess::control(const std::string& line) {
     if (control_ < 0) return "error no control connection";
     const std::string text = line + "\n";
-    if (::send(control_, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
+    if (::send(control_, text.data(), text.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(text.size()))
         return "error send failed";
     std::string reply;
     if (!readLine(control_, reply, kReplyBoundMs)) return "error no reply";

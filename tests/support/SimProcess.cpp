@@ -1,6 +1,7 @@
 #include "tests/support/SimProcess.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -84,7 +85,10 @@ SimProcess::SimProcess(int cards, const std::vector<std::string>& extraArgs) {
 }
 
 SimProcess::~SimProcess() {
-    stop();
+    // A simulator that does not end cleanly (a sanitizer report, a crash)
+    // fails the test that ran it.
+    const bool wasRunning = pid_ > 0;
+    if (stop() != 0 && wasRunning && ready_) ADD_FAILURE() << "queltacan-sim did not exit cleanly";
     if (out_ >= 0) ::close(out_);
 }
 

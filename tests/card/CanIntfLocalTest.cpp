@@ -202,7 +202,10 @@ TEST_F(DriverRequests, VanishedDeviceFailsRequestsAndReopening) {
     uint32_t buffer[COMMAND_BUFFER_WORDS] = {commandWord(OPCODE_GET_BAUD)};
     const DraveloError e = thrownBy([&] { driver.command(buffer); });
     EXPECT_EQ(e.code, 10);
-    EXPECT_EQ(e.text, "Unexpected error received (32) communicating with CAN driver");
+    // The system reports the lost connection as a broken pipe or a reset.
+    const wxString broken = "Unexpected error received (32) communicating with CAN driver";
+    const wxString reset = "Unexpected error received (104) communicating with CAN driver";
+    EXPECT_TRUE(e.text == broken || e.text == reset) << e.text;
     EXPECT_DRAVELO_ERROR(driver.open(0), 5, "Unable to open CAN device \\\\.\\queltacan00\\0");
     EXPECT_FALSE(driver.isValid());
 }

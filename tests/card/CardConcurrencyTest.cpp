@@ -23,13 +23,14 @@ constexpr int kFramesPerPort = 1000;
 
 struct ReaderResult {
     int frames = 0;
-    int timeouts = 0;
+    std::atomic<int> timeouts{0};
     int foreignFrames = 0;  // a frame of another port, or out of sequence
     int otherErrors = 0;
 };
 
 struct PollerResult {
-    int polls = 0;
+    std::atomic<int> polls{0};
+    std::atomic<int> attempts{0};
     int wrongStates = 0;
     int timeouts = 0;
     int otherErrors = 0;
@@ -70,7 +71,10 @@ TEST(CardConcurrency, ReadsWithCancellationBesidePollsOnSeveralHandles) {
                 try {
                     port.read(frame, 5);
                 } catch (const DraveloError& e) {
-                    (e.code == 8 ? r.timeouts : r.otherErrors)++;
+                    if (e.code == 8)
+                        ++r.timeouts;
+                    else
+                        ++r.otherErrors;
                     continue;
                 }
                 const uint32_t sequence = getU32(frame.data);
@@ -86,6 +90,7 @@ TEST(CardConcurrency, ReadsWithCancellationBesidePollsOnSeveralHandles) {
             PollerResult& r = pollers[p];
             start.arriveAndWait();
             while (!stop.load()) {
+                ++r.attempts;
                 try {
                     const PortStatus status = pollingPort(p)->getPortStatus();
                     if (status.state != "Port Opened" || status.bitRateIndex != p ||
@@ -93,7 +98,10 @@ TEST(CardConcurrency, ReadsWithCancellationBesidePollsOnSeveralHandles) {
                         ++r.wrongStates;
                     ++r.polls;
                 } catch (const DraveloError& e) {
-                    (e.code == 8 ? r.timeouts : r.otherErrors)++;
+                    if (e.code == 8)
+                        ++r.timeouts;
+                    else
+                        ++r.otherErrors;
                 }
             }
         });
@@ -119,6 +127,14 @@ TEST(CardConcurrency, ReadsWithCancellationBesidePollsOnSeveralHandles) {
     // Let the readers take what is still queued before they stop.
     for (int p = 0; p < kPorts; ++p)
         while (sim.show(p, "queued") != 0) std::this_thread::yield();
+    // Every thread has done its part before they stop: a reader has also timed
+    // out, a poller has polled (unless it keeps failing, which the checks
+    // below then report).
+    for (int p = 0; p < kPorts; ++p) {
+        while (readers[p].timeouts.load() == 0) std::this_thread::yield();
+        while (pollers[p].polls.load() < 3 && pollers[p].attempts.load() < 1000)
+            std::this_thread::yield();
+    }
     stop.store(true);
     for (std::thread& t : threads) t.join();
 
@@ -126,11 +142,10 @@ TEST(CardConcurrency, ReadsWithCancellationBesidePollsOnSeveralHandles) {
     for (int p = 0; p < kPorts; ++p) {
         EXPECT_EQ(readers[p].foreignFrames, 0) << p;
         EXPECT_EQ(readers[p].otherErrors, 0) << p;
-        EXPECT_GT(readers[p].timeouts, 0) << p;
         EXPECT_LE(readers[p].frames, kFramesPerPort) << p;
         EXPECT_EQ(pollers[p].wrongStates, 0) << p;
         EXPECT_EQ(pollers[p].otherErrors, 0) << p;
-        EXPECT_GT(pollers[p].polls, 0) << p;
+        EXPECT_GE(pollers[p].polls.load(), 3) << p;
         frames += readers[p].frames;
     }
     // Only frames taken by requests that were cancelled as they completed may

@@ -74,6 +74,9 @@ std::string cmdAtOnce(Simulator& s, const Words& w) {
 std::string cmdLate(Simulator& s, const Words& w) {
     return addFault(s, w, SimFault::LATE, true);
 }
+std::string cmdCross(Simulator& s, const Words& w) {
+    return addFault(s, w, SimFault::CROSS, false);
+}
 
 std::string cmdVanish(Simulator& sim, const Words& w) {
     sim.vanish(portArg(sim, w[1]));
@@ -172,6 +175,7 @@ const ControlVerb kVerbs[] = {
     {"hold", 2, 3, cmdHold},
     {"atonce", 2, 3, cmdAtOnce},
     {"late", 3, 4, cmdLate},
+    {"cross", 2, 3, cmdCross},
     {"vanish", 2, 2, cmdVanish},
     {"card", 4, 4, cmdCard},
     {"port", 4, 4, cmdPort},

@@ -80,6 +80,9 @@ void DeviceConnection::cancel(uint32_t requestId) {
     PendingRequest* request = find(requestId);
     if (request && request->delayed) {
         request->cancelAsked = true;
+        // A completion held for its cancel goes out now, ahead of the
+        // acknowledgement; a timed one keeps its time.
+        if (request->timer == 0) complete(*request, request->delayedBytes);
         return;
     }
     forget(requestId);

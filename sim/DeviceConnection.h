@@ -19,8 +19,9 @@ struct PendingRequest {
     EventLoop::TimerId timer = 0;
     bool atOnce = false;  // complete it flagged as "completed at once"
     bool waitsForFrame = false;
-    // A completion held back by an injected delay: it is sent even when a
-    // cancel arrives first, and that cancel is acknowledged only after it.
+    // A completion held back by an injected fault, until a timer runs out or
+    // (with no timer) until its cancel arrives: it is sent even when a cancel
+    // arrives first, and that cancel is acknowledged only after it.
     bool delayed = false;
     uint32_t delayedBytes = 0;
     bool cancelAsked = false;

@@ -15,7 +15,7 @@ struct SimFrame {
 
 // A one-shot fault for the next request on a device.
 struct SimFault {
-    enum Kind { FAIL, HOLD, AT_ONCE, LATE };
+    enum Kind { FAIL, HOLD, AT_ONCE, LATE, CROSS };
     Kind kind = FAIL;
     uint32_t value = 0;  // FAIL: the status; LATE: the delay in ms
     uint32_t skip = 0;   // requests let through untouched before it strikes

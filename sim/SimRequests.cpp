@@ -35,6 +35,7 @@ void Simulator::handleRequest(DeviceConnection& connection, PendingRequest& requ
     }
     request.atOnce = faulted && fault.kind == SimFault::AT_ONCE;
     const uint32_t delayMs = faulted && fault.kind == SimFault::LATE ? fault.value : 0;
+    const bool crossing = faulted && fault.kind == SimFault::CROSS;
 
     uint32_t bytes = 0;
     bool done;
@@ -53,18 +54,19 @@ void Simulator::handleRequest(DeviceConnection& connection, PendingRequest& requ
             bytes = STATUS_REPLY_BYTES;
             done = true;
     }
-    if (done) finish(connection, request, bytes, delayMs);
+    if (done) finish(connection, request, bytes, delayMs, crossing);
 }
 
 void Simulator::finish(DeviceConnection& connection, PendingRequest& request, uint32_t bytes,
-                       uint32_t delayMs) {
-    if (delayMs == 0) {
+                       uint32_t delayMs, bool crossing) {
+    if (delayMs == 0 && !crossing) {
         connection.complete(request, bytes);
         return;
     }
     PendingRequest& kept = connection.keep(request);
     kept.delayed = true;
     kept.delayedBytes = bytes;
+    if (crossing) return;  // completed when its cancel arrives, just before the acknowledgement
     const uint64_t connectionId = connection.id();
     const uint32_t requestId = request.id;
     kept.timer =

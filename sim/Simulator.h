@@ -63,7 +63,7 @@ private:
     bool runSend(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
     bool runReceive(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
     void finish(DeviceConnection& connection, PendingRequest& request, uint32_t bytes,
-                uint32_t delayMs);
+                uint32_t delayMs, bool crossing);
 
     EventLoop& loop_;
     std::string dir_;

@@ -168,9 +168,9 @@ TEST_F(DriverRequests, ReceiveWithNoFrameEndsAsATimeOut) {
 TEST_F(DriverRequests, LateCompletionNeverReachesTheCallersBuffer) {
     openPortOnCard();
     ASSERT_EQ(sim.control("rx 0 8 0x111 1 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA"), "ok");
-    // The driver completes the next request 300 ms late, even after the host
-    // has cancelled it at 30 ms: the completion crosses the cancel.
-    ASSERT_EQ(sim.control("late 0 300"), "ok");
+    // The driver completes the next request only as the host cancels it after
+    // its wait: the completion crosses the cancel.
+    ASSERT_EQ(sim.control("cross 0"), "ok");
     uint32_t frame[FRAME_BUFFER_WORDS] = {30,         0x5A5A5A5A, 0x5A5A5A5A,
                                           0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
     EXPECT_DRAVELO_ERROR(driver.readFrame(frame), 8, "Timeout waiting on CAN message");

@@ -11,7 +11,9 @@ using Handler = uint32_t (*)(CommandCall&);
 
 struct CommandEntry {
     uint32_t opcode;
-    uint32_t paramCount;  // exact number of parameter words the command takes
+    uint32_t modifiers;  // modifier bits (of bits 6-15) the command accepts
+    uint32_t minParams;  // parameter words it takes
+    uint32_t maxParams;
     Handler handler;
 };
 
@@ -76,15 +78,15 @@ uint32_t resetCard(CommandCall& c) {
 
 // clang-format off
 const CommandEntry kCommands[] = {
-    {OPCODE_OPEN, 0, openPort},
-    {OPCODE_CLOSE, 0, closePort},
-    {OPCODE_SET_BAUD, 1, setBaud},
-    {OPCODE_GET_BAUD, 0, getBaud},
-    {OPCODE_CARD_INFO, 0, cardInfo},
-    {OPCODE_READ_VALUE, 1, readValue},
-    {OPCODE_PORT_MODE, 1, portMode},
-    {OPCODE_DRIVER_VERSION, 0, driverVersion},
-    {OPCODE_RESET, 0, resetCard},
+    {OPCODE_OPEN, 0, 0, 0, openPort},
+    {OPCODE_CLOSE, 0, 0, 0, closePort},
+    {OPCODE_SET_BAUD, 0, 1, 1, setBaud},
+    {OPCODE_GET_BAUD, 0, 0, 0, getBaud},
+    {OPCODE_CARD_INFO, 0, 0, 0, cardInfo},
+    {OPCODE_READ_VALUE, 0, 1, 1, readValue},
+    {OPCODE_PORT_MODE, 0, 1, 1, portMode},
+    {OPCODE_DRIVER_VERSION, 0, 0, 0, driverVersion},
+    {OPCODE_RESET, 0, 0, 0, resetCard},
 };
 // clang-format on
 }  // namespace
@@ -92,7 +94,9 @@ const CommandEntry kCommands[] = {
 uint32_t executeCardCommand(CommandCall& call) {
     for (const CommandEntry& entry : kCommands) {
         if (entry.opcode != call.opcode) continue;
-        if (call.modifier != 0 || call.paramCount != entry.paramCount) return DRIVER_BAD_PARAMETER;
+        if ((call.modifier & ~entry.modifiers) != 0 || call.paramCount < entry.minParams ||
+            call.paramCount > entry.maxParams)
+            return DRIVER_BAD_PARAMETER;
         return entry.handler(call);
     }
     return DRIVER_BAD_COMMAND;

@@ -13,7 +13,7 @@ struct CommandCall {
     SimPort& port;
     uint64_t connection;  // the handle that sent it
     uint32_t opcode;
-    uint32_t modifier;  // bits 6-15 of the command word
+    uint32_t modifier;  // bits 6-15 of the command word, in place (0x2000: verify)
     const uint32_t* params;
     uint32_t paramCount;
     uint32_t* results;  // room for 63 words

@@ -84,8 +84,14 @@ bool Simulator::runCommand(DeviceConnection& connection, PendingRequest& request
     const uint32_t count = word & COMMAND_COUNT_MASK;
     uint32_t results[COMMAND_BUFFER_WORDS - 1] = {};
     uint32_t status;
-    CommandCall call{*this,      cardOf(connection.port()), connection.port(),  connection.id(),
-                     word >> 16, (word >> 6) & 0x3FF,       &request.buffer[1], count,
+    CommandCall call{*this,
+                     cardOf(connection.port()),
+                     connection.port(),
+                     connection.id(),
+                     word >> 16,
+                     word & 0xFFC0,
+                     &request.buffer[1],
+                     count,
                      results};
     if (request.bytesIn < 4 + 4 * count)
         status = DRIVER_BAD_PARAMETER;  // fewer words than the command word counts

@@ -146,6 +146,7 @@ TEST_F(RawDevice, CommandsAnswerAsACardDoes) {
         {commandWord(OPCODE_SET_BAUD), 0, 0x00020000},       // its parameter missing
         {commandWord(OPCODE_READ_VALUE, 1), 6, 0x00020000},  // no value 6
         {commandWord(OPCODE_PORT_MODE, 1), 2, 0x00020000},
+        {commandWord(OPCODE_GET_BAUD) | COMMAND_MODIFIER_VERIFY, 0, 0x00020000},
         {commandWord(0x99), 0, 0x00010000},          // no such opcode
         {commandWord(OPCODE_CLOSE), 0, 0x00040000},  // closing a closed port
         {commandWord(OPCODE_OPEN), 0, 0x00000000},

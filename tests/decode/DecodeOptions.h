@@ -11,6 +11,9 @@ struct DecodeOptions {
     bool detail = false;
     bool related = false;
     bool delta = false;
+    std::vector<std::string> elements;  // "MASK:VALUE", in the order given
+    bool hasFilter = false;
+    std::string filter;
     std::vector<std::string> files;
 };
 

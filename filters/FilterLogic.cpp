@@ -1,6 +1,8 @@
 #include "filters/FilterLogic.h"
 
-bool FilterLogic::match(const CanFrame*, const ElementTable&) const { return true; }
+bool FilterLogic::match(const CanFrame*, const ElementTable&) const {
+    return true;
+}
 
 FilterAND::FilterAND(FilterNode left, FilterNode right)
     : left(std::move(left)), right(std::move(right)) {}

@@ -16,7 +16,9 @@ size_t skipBlanks(const std::wstring& text, size_t pos, size_t end) {
     return pos;
 }
 
-[[noreturn]] void fail(const wxString& message) { throw DraveloError(kFilterErrorCode, message); }
+[[noreturn]] void fail(const wxString& message) {
+    throw DraveloError(kFilterErrorCode, message);
+}
 
 void checkDepth(int depth) {
     if (depth > FilterParser::kMaxDepth)

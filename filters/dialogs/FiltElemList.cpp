@@ -7,13 +7,15 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(FiltElemList, wxListCtrl);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(FiltElemList, wxListCtrl)
     EVT_SIZE(FiltElemList::onSize)
 wxEND_EVENT_TABLE()
+// clang-format on
 
 FiltElemList::FiltElemList(Filter* owner, wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                           const wxSize& size, long style, const wxValidator& validator,
-                           const wxString& name)
+                               const wxSize& size, long style, const wxValidator& validator,
+                               const wxString& name)
     : wxListCtrl(parent, id, pos, size, style, validator, name), owner(owner) {}
 
 void FiltElemList::resizeColumns() {

@@ -15,6 +15,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(Filter, wxDialog);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(Filter, wxDialog)
     EVT_SIZE(Filter::onSize)
     EVT_BUTTON(ID_FILTER_ADD, Filter::onAdd)
@@ -22,6 +23,7 @@ wxBEGIN_EVENT_TABLE(Filter, wxDialog)
     EVT_BUTTON(wxID_OK, Filter::onOk)
     EVT_BUTTON(wxID_APPLY, Filter::onApply)
 wxEND_EVENT_TABLE()
+// clang-format on
 
 Filter::Filter() = default;
 
@@ -114,7 +116,9 @@ std::shared_ptr<const FrameFilter> Filter::activeFilter() const {
     return filterState.activeFilter();
 }
 
-bool Filter::hasElement(int position) const { return elementAt(position) != nullptr; }
+bool Filter::hasElement(int position) const {
+    return elementAt(position) != nullptr;
+}
 
 FilterElement* Filter::elementAt(long position) const {
     if (position < 0 || position >= elementCount) return nullptr;
@@ -128,7 +132,9 @@ void Filter::publishElements() {
     filterState.setElements(table);
 }
 
-void Filter::onSize(wxSizeEvent& event) { event.Skip(); }
+void Filter::onSize(wxSizeEvent& event) {
+    event.Skip();
+}
 
 void Filter::onAdd(wxCommandEvent&) {
     if (elementCount == elementCapacity) {

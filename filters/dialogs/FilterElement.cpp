@@ -77,11 +77,13 @@ void FilterElement::createControls() {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     buttons->Add(new wxButton(this, wxID_OK, _("&OK")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0,
-                 wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(this, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+                 5);
 }
 
-bool FilterElement::match(const CanFrame* frame) const { return elementMask().match(*frame); }
+bool FilterElement::match(const CanFrame* frame) const {
+    return elementMask().match(*frame);
+}
 
 wxString FilterElement::getLabel() const {
     wxString description = descriptionText ? descriptionText->GetValue() : wxString();

@@ -12,9 +12,13 @@ HexValidator::HexValidator(const HexValidator& other) : wxValidator(), target(ot
     Copy(other);
 }
 
-wxObject* HexValidator::Clone() const { return new HexValidator(*this); }
+wxObject* HexValidator::Clone() const {
+    return new HexValidator(*this);
+}
 
-bool HexValidator::Validate(wxWindow* parent) { return parseValue(parent, nullptr); }
+bool HexValidator::Validate(wxWindow* parent) {
+    return parseValue(parent, nullptr);
+}
 
 bool HexValidator::TransferToWindow() {
     auto* field = wxDynamicCast(GetWindow(), wxTextCtrl);

@@ -63,7 +63,7 @@ TEST_F(DecodeToolFilter, RejectedFramesAreNeverStored) {
          {"0 0x00000181", "1 0x00000381", "2 0x20000181", "3 0x00000701"}},
         {{"--element", "-1:0x701", "--filter", "a"}, {"0 0x00000701"}},  // -1: every bit
         {{"--element", "0x7FF:0x181"}, all},  // elements without an expression filter nothing
-        {{"--filter", "  "}, all},             // a blank expression passes everything
+        {{"--filter", "  "}, all},            // a blank expression passes everything
     };
     for (const Case& c : cases) {
         const ProgramResult result = run(c.args);
@@ -96,8 +96,7 @@ TEST_F(DecodeToolFilter, RefusedElementsAndExpressionsEndTheRunWithTheirText) {
     }
 
     // The expression is refused before any file is opened.
-    const ProgramResult missing =
-        runProgram(kTool, {"--filter", "!", dir.file("missing.log")});
+    const ProgramResult missing = runProgram(kTool, {"--filter", "!", dir.file("missing.log")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "Error parsing filter string\n");
 }

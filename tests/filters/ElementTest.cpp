@@ -24,8 +24,8 @@ TEST(ElementMask, TestsTheWholeIdentifierWordIncludingTheExtendedMark) {
         {0x200007FF, 0x123, 0x123, true},  // bit 29 in the mask, clear in the value
         {0x200007FF, 0x123, 0x20000123, false},
         {0x200007FF, 0x20000123, 0x20000123, true},
-        {0, 0, 0x1FFFFFFF, true},             // no bits of interest: everything
-        {0x7FF, 0x800, 0x800, false},         // a value outside the mask never matches
+        {0, 0, 0x1FFFFFFF, true},      // no bits of interest: everything
+        {0x7FF, 0x800, 0x800, false},  // a value outside the mask never matches
         {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, true},
     };
     for (const Row& r : rows) {
@@ -70,9 +70,9 @@ TEST(ElementNumber, ReadsAsStrtolBaseZeroWithin32Bits) {
         {"", false, 0},
         {"   ", false, 0},
         {"-", false, 0},
-        {"0x", false, 0},   // the 0 is read, the x is left over
+        {"0x", false, 0},  // the 0 is read, the x is left over
         {"0xg", false, 0},
-        {"08", false, 0},   // 8 is no octal digit
+        {"08", false, 0},  // 8 is no octal digit
         {"- 5", false, 0},
         {"+-5", false, 0},
         {"1e3", false, 0},
@@ -80,7 +80,8 @@ TEST(ElementNumber, ReadsAsStrtolBaseZeroWithin32Bits) {
     };
     for (const Row& r : rows) {
         uint32_t out = 0xDEADBEEF;
-        EXPECT_EQ(parseElementNumber(wxString::FromUTF8(r.text), &out), r.valid) << "'" << r.text << "'";
+        EXPECT_EQ(parseElementNumber(wxString::FromUTF8(r.text), &out), r.valid)
+            << "'" << r.text << "'";
         EXPECT_EQ(out, r.valid ? r.value : 0xDEADBEEF) << "'" << r.text << "'";
         EXPECT_EQ(parseElementNumber(wxString::FromUTF8(r.text), nullptr), r.valid);
     }

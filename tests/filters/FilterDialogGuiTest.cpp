@@ -42,10 +42,11 @@ struct Message {
 class MessageRecorder {
 public:
     MessageRecorder() {
-        previous = setMessageHook([this](const wxString& t, const wxString& c, long s, wxWindow* p) {
-            shown.push_back({t.utf8_string(), c.utf8_string(), s, p});
-            return wxOK;
-        });
+        previous =
+            setMessageHook([this](const wxString& t, const wxString& c, long s, wxWindow* p) {
+                shown.push_back({t.utf8_string(), c.utf8_string(), s, p});
+                return wxOK;
+            });
     }
     ~MessageRecorder() { setMessageHook(previous); }
     std::vector<Message> shown;
@@ -96,7 +97,9 @@ wxTextCtrl* field(wxWindow* dialog, int id) {
     return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, dialog));
 }
 
-std::string text(wxWindow* dialog, int id) { return field(dialog, id)->GetValue().utf8_string(); }
+std::string text(wxWindow* dialog, int id) {
+    return field(dialog, id)->GetValue().utf8_string();
+}
 
 class FilterDialogTest : public testing::Test {
 protected:
@@ -351,9 +354,10 @@ TEST_F(FilterDialogTest, AFailedParseLeavesNoFilterInForceAndTheDialogOpen) {
         const char* text;
         const char* error;
     };
-    for (const Row& r : std::vector<Row>{{wxID_OK, "A&&", "Error parsing filter string at: &"},
-                                         {wxID_APPLY, "B", "Undefined filter element (B) in string"},
-                                         {wxID_OK, "(A", "Error parsing filter string: Unbalanced parenthesis"}}) {
+    for (const Row& r :
+         std::vector<Row>{{wxID_OK, "A&&", "Error parsing filter string at: &"},
+                          {wxID_APPLY, "B", "Undefined filter element (B) in string"},
+                          {wxID_OK, "(A", "Error parsing filter string: Unbalanced parenthesis"}}) {
         expression("A");
         click(dialog, wxID_APPLY);
         expression(r.text);
@@ -452,10 +456,17 @@ TEST(HexValidatorTest, AcceptsAndRefusesAsTheElementDialogNeeds) {
         uint32_t value;
     };
     for (const Row& r : std::vector<Row>{
-             {"0x7ff", true, 0x7FF},   {"0X7FF", true, 0x7FF},   {"2047", true, 0x7FF},
-             {" 0x7ff", true, 0x7FF},  {"0777", true, 0x1FF},    {"-1", true, 0xFFFFFFFF},
-             {"7ff", false, 0},        {"0x7ff ", false, 0},     {"0x80000000", false, 0},
-             {"0xFFFFFFFF", false, 0}, {"", false, 0},
+             {"0x7ff", true, 0x7FF},
+             {"0X7FF", true, 0x7FF},
+             {"2047", true, 0x7FF},
+             {" 0x7ff", true, 0x7FF},
+             {"0777", true, 0x1FF},
+             {"-1", true, 0xFFFFFFFF},
+             {"7ff", false, 0},
+             {"0x7ff ", false, 0},
+             {"0x80000000", false, 0},
+             {"0xFFFFFFFF", false, 0},
+             {"", false, 0},
          }) {
         messages.shown.clear();
         mask->SetValue(r.text);

@@ -113,9 +113,14 @@ const std::vector<Case> kCases = {
     // nesting beyond the bound is refused, never a stack overflow
     {repeat("!", 201) + "A", 3, {}, "Error parsing filter string: nested deeper than 200 levels"},
     {"A" + repeat("&A", 201), 3, {}, "Error parsing filter string: nested deeper than 200 levels"},
-    {repeat("(", 201) + "A" + repeat(")", 201), 3, {},
+    {repeat("(", 201) + "A" + repeat(")", 201),
+     3,
+     {},
      "Error parsing filter string: nested deeper than 200 levels"},
-    {repeat("!", 100000) + "A", 3, {}, "Error parsing filter string: nested deeper than 200 levels"},
+    {repeat("!", 100000) + "A",
+     3,
+     {},
+     "Error parsing filter string: nested deeper than 200 levels"},
     {repeat("(", 100000), 3, {}, "Error parsing filter string: Unbalanced parenthesis"},
 };
 
@@ -170,7 +175,8 @@ TEST(FilterParser, InnerOperationsParseAPartOfTheText) {
     EXPECT_EQ(passingIds(*node, elements), (std::vector<int>{2, 3, 6, 7}));
 
     // A failed primary leaves no node behind, even one from an earlier call.
-    EXPECT_EQ(errorOf([&] { parser.parsePrimary("&A", &node); }), "Error parsing filter string at: &A");
+    EXPECT_EQ(errorOf([&] { parser.parsePrimary("&A", &node); }),
+              "Error parsing filter string at: &A");
     EXPECT_EQ(node, nullptr);
 }
 

@@ -47,20 +47,20 @@ ElementTable table(std::initializer_list<uint32_t> ids) {
 // that moment; one fails to parse, which leaves no filter in force.
 struct Step {
     bool setsElements;
-    ElementTable elements;  // when setsElements
+    ElementTable elements;   // when setsElements
     const char* expression;  // otherwise
 };
 
 const std::vector<Step>& round() {
     static const std::vector<Step> steps = {
         {true, table({0x101, 0x102, 0x103, 0x104}), nullptr},
-        {false, {}, "B|D"},                            // 0x102, 0x104
+        {false, {}, "B|D"},                             // 0x102, 0x104
         {true, table({0x102, 0x103, 0x104}), nullptr},  // delete A: B|D names 0x103 only
-        {false, {}, "!A&(b|C)"},                       // 0x103, 0x104
-        {true, table({0x102, 0x104}), nullptr},        // delete B: !A&(b|C) names 0x104 only
-        {false, {}, "A|C"},                            // C undefined: no filter
+        {false, {}, "!A&(b|C)"},                        // 0x103, 0x104
+        {true, table({0x102, 0x104}), nullptr},         // delete B: !A&(b|C) names 0x104 only
+        {false, {}, "A|C"},                             // C undefined: no filter
         {true, table({0x102, 0x104, 0x105}), nullptr},  // add: still no filter
-        {false, {}, "C&!a"},                           // 0x105
+        {false, {}, "C&!a"},                            // 0x105
     };
     return steps;
 }

@@ -14,8 +14,8 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 FiltElemList::FiltElemList(Filter* owner, wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                               const wxSize& size, long style, const wxValidator& validator,
-                               const wxString& name)
+                           const wxSize& size, long style, const wxValidator& validator,
+                           const wxString& name)
     : wxListCtrl(parent, id, pos, size, style, validator, name), owner(owner) {}
 
 void FiltElemList::resizeColumns() {

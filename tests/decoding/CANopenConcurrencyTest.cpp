@@ -27,6 +27,8 @@ constexpr int kDecoders = 2;
 constexpr int kFramesPerReader = 6000;
 constexpr int kDecodeRounds = 4000;
 constexpr int32_t kFramesBetweenClears = 400;
+// The last clear leaves between 2000 frames and the ring's capacity.
+constexpr int kClearsUntil = kReaders * kFramesPerReader - 2000;
 constexpr int32_t kCapacity = 3000;
 constexpr int kPorts = 3;  // readers share ports, so their nodes' chains interleave
 constexpr int kSharedKeys = 64;
@@ -94,15 +96,17 @@ TEST(CANopenConcurrency, TrackingDecodingAndClearsOverlap) {
     const size_t dictionaryBefore = objectDictionary().size();
 
     Barrier start(kReaders + kDecoders + 1);
-    std::atomic<int> readersDone{0};
+    std::atomic<int> added{0};
     int clears = 0;
     std::vector<std::thread> threads;
     for (int r = 0; r < kReaders; ++r)
         threads.emplace_back([&, r] {
             std::mt19937 rng(100 + r);
             start.arriveAndWait();
-            for (int i = 0; i < kFramesPerReader; ++i) store.add(randomFrame(rng));
-            ++readersDone;
+            for (int i = 0; i < kFramesPerReader; ++i) {
+                store.add(randomFrame(rng));
+                ++added;
+            }
         });
 
     std::vector<ObjectPointers> decoderSeen(kDecoders);
@@ -137,12 +141,13 @@ TEST(CANopenConcurrency, TrackingDecodingAndClearsOverlap) {
 
     // Clears land while the readers run, each after a few hundred new frames,
     // so that links from before a clear could reach frames after it; the
-    // last one leaves fewer frames than the ring holds.
+    // last one leaves fewer frames than the ring holds, so all that came
+    // after it are checked below.
     start.arriveAndWait();
-    for (;;) {
-        while (store.lastIndex() < kFramesBetweenClears && readersDone.load() < kReaders)
+    while (added.load() < kClearsUntil) {
+        while (store.lastIndex() < kFramesBetweenClears && added.load() < kClearsUntil)
             std::this_thread::yield();
-        if (readersDone.load() == kReaders) break;
+        if (added.load() >= kClearsUntil) break;
         store.clear();
         ++clears;
     }
@@ -212,7 +217,7 @@ TEST(CANopenConcurrency, TrackingDecodingAndClearsOverlap) {
         EXPECT_TRUE(walkIsSound(related)) << i;
         EXPECT_NE(related.Index(i), wxNOT_FOUND) << i;
     }
-    EXPECT_GT(guardingFrames, 100);
+    EXPECT_GT(guardingFrames, 500);
     for (const auto& [key, index] : lastGuardSeen)
         EXPECT_EQ(parser.findNode(key / 128, key % 128)->lastGuard, index);
 }

@@ -20,8 +20,12 @@ namespace {
 
 const std::string kTraces = DRAVELO_TESTDATA_DIR "/real-traces/";
 
-bool isGuarding(const CanFrame& f) { return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0; }
-int nodeKey(const CanFrame& f) { return f.port * 128 + static_cast<int>(f.id & 0x7F); }
+bool isGuarding(const CanFrame& f) {
+    return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0;
+}
+int nodeKey(const CanFrame& f) {
+    return f.port * 128 + static_cast<int>(f.id & 0x7F);
+}
 
 // A trace stored with CANopen tracking, as a reader thread stores it.
 struct LoadedTrace {

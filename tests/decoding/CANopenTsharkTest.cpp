@@ -39,7 +39,9 @@ std::string run(const std::string& command) {
     return out;
 }
 
-bool haveTshark() { return std::system("tshark --version > /dev/null 2>&1") == 0; }
+bool haveTshark() {
+    return std::system("tshark --version > /dev/null 2>&1") == 0;
+}
 
 std::vector<std::string> split(const std::string& line, char sep) {
     std::vector<std::string> parts;
@@ -52,7 +54,7 @@ std::vector<std::string> split(const std::string& line, char sep) {
 
 // tshark's fields per packet (numbered from 1).
 std::map<int, Fields> tsharkFields(const std::string& pcap) {
-    static const char* const names[] = {"nmt.cs",       "nmt.node", "guard.state",
+    static const char* const names[] = {"nmt.cs",       "nmt.node",  "guard.state",
                                         "guard.toggle", "emcy.code", "emcy.reg"};
     const std::string out =
         run("tshark -r '" + pcap +
@@ -68,7 +70,8 @@ std::map<int, Fields> tsharkFields(const std::string& pcap) {
         if (cells.size() < 7) continue;
         Fields& fields = result[std::atoi(cells[0].c_str())];
         for (int i = 0; i < 6; ++i)
-            if (!cells[i + 1].empty()) fields[names[i]] = std::strtoul(cells[i + 1].c_str(), nullptr, 0);
+            if (!cells[i + 1].empty())
+                fields[names[i]] = std::strtoul(cells[i + 1].c_str(), nullptr, 0);
     }
     return result;
 }
@@ -137,7 +140,8 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
             const auto other = t.find(name);
             if (other == t.end() || other->second != value) {
                 if (++mismatches <= 20)
-                    ADD_FAILURE() << "frame " << i << " " << name << ": ours " << value << ", tshark "
+                    ADD_FAILURE() << "frame " << i << " " << name << ": ours " << value
+                                  << ", tshark "
                                   << (other == t.end() ? std::string("none")
                                                        : std::to_string(other->second));
             } else {
@@ -160,13 +164,13 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
 
 const std::string kTraces = DRAVELO_TESTDATA_DIR "/real-traces/";
 
-INSTANTIATE_TEST_SUITE_P(
-    Logs, TsharkCrossCheck,
-    ::testing::Values(DRAVELO_SOURCE_DIR "/samples/canopen_example.log",
-                      kTraces + "real_pcan3_canopen_45k.log", kTraces + "real_pcan1_canopen.log",
-                      kTraces + "real_pcan2_canopen_guarding.log",
-                      kTraces + "real_ixxat1_canopen.log",
-                      kTraces + "real_canopendemo_sdo_block_interleaved.log",
-                      kTraces + "real_issue486_sdo_garbage.log"));
+INSTANTIATE_TEST_SUITE_P(Logs, TsharkCrossCheck,
+                         ::testing::Values(DRAVELO_SOURCE_DIR "/samples/canopen_example.log",
+                                           kTraces + "real_pcan3_canopen_45k.log",
+                                           kTraces + "real_pcan1_canopen.log",
+                                           kTraces + "real_pcan2_canopen_guarding.log",
+                                           kTraces + "real_ixxat1_canopen.log",
+                                           kTraces + "real_canopendemo_sdo_block_interleaved.log",
+                                           kTraces + "real_issue486_sdo_garbage.log"));
 
 }  // namespace

@@ -39,11 +39,6 @@ wxString CANopenParser::parse(CanFrame& frame, ParsedMessage* detail) {
     }
 }
 
-wxString CANopenParser::parseSdo(CanFrame& frame, ParsedMessage* detail) {
-    // SDO frames are not decoded in full yet: they read as plain CAN.
-    return plainDecode(frame, detail);
-}
-
 CANopenNetwork* CANopenParser::findNetLocked(int port) {
     if (port < 0 || port >= kPortCount) {
         wxLogFatalError("CANopenParser::findNet with invalid port %d", port);

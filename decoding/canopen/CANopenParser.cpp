@@ -4,7 +4,6 @@
 
 #include <new>
 
-
 CANopenParser::CANopenParser(MessageStore* store) : store_(store) {}
 
 CANopenParser::~CANopenParser() {

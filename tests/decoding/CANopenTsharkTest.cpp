@@ -1,7 +1,7 @@
 // An independent cross-check against tshark's CANopen dissector: the example
 // log and the real traces, written as pcap of link type 227 and dissected
-// with "-d can.subdissector,canopen", must agree with this decoder's detail
-// lines on NMT commands and nodes, node-guarding states and toggle bits, and
+// with "-d can.subdissector,canopen", must agree with the detail lines that
+// the decode test tool prints in CANopen mode on NMT commands and nodes, node-guarding states and toggle bits, and
 // emergency codes and error registers, frame by frame. Skipped when tshark
 // is not installed.
 #include <gtest/gtest.h>
@@ -9,16 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "capture/MessageStore.h"
-#include "decoding/ParsedMessage.h"
-#include "decoding/canopen/CANopenParser.h"
 #include "tests/decoding/CanPcap.h"
+#include "tests/decoding/DecodeToolOutput.h"
 #include "tests/decoding/TraceFile.h"
 #include "tests/support/TempDir.h"
 
@@ -76,7 +72,12 @@ std::map<int, Fields> tsharkFields(const std::string& pcap) {
     return result;
 }
 
-// The same fields read back from the texts of this decoder's detail lines.
+// The same fields read back from the texts of the decode tool's detail lines.
+struct Decoded {
+    Fields fields;
+    bool error = false;  // the row is marked as an error
+};
+
 Fields fieldsFromTexts(const std::vector<std::string>& texts) {
     Fields fields;
     unsigned a = 0;
@@ -93,31 +94,6 @@ Fields fieldsFromTexts(const std::vector<std::string>& texts) {
     return fields;
 }
 
-struct Decoded {
-    Fields fields;
-    bool error = false;  // flag bit 11 after decoding
-};
-
-std::vector<Decoded> decodeHere(const std::vector<CanFrame>& frames) {
-    MessageStore store(static_cast<int32_t>(frames.size()));
-    CANopenParser parser(&store);
-    store.setTracker(&parser);
-    for (const CanFrame& f : frames) store.add(f);
-    store.setTracker(nullptr);
-    std::vector<Decoded> decoded;
-    for (int32_t i = 0; i < static_cast<int32_t>(frames.size()); ++i) {
-        CanFrame f;
-        store.get(i, f);
-        std::unique_ptr<ParsedMessage> msg(parser.parseDetail(f));
-        std::vector<std::string> texts;
-        for (int line = 0; msg->getFrag(line, 0); ++line)
-            for (int pos = 0; const MessageFrag* frag = msg->getFrag(line, pos); ++pos)
-                texts.push_back(frag->text.ToStdString());
-        decoded.push_back({fieldsFromTexts(texts), (f.flags & FLAG_ERROR) != 0});
-    }
-    return decoded;
-}
-
 class TsharkCrossCheck : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TsharkCrossCheck, AgreesFieldByField) {
@@ -128,7 +104,13 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
     const std::string pcap = dir.file("trace.pcap");
     ASSERT_TRUE(writeCanPcap(pcap, frames));
     const std::map<int, Fields> theirs = tsharkFields(pcap);
-    const std::vector<Decoded> ours = decodeHere(frames);
+    const DecodeToolRun tool = decodeWithTool(GetParam());
+    ASSERT_EQ(tool.status, 0) << tool.err;
+    EXPECT_EQ(tool.err, "");
+    ASSERT_EQ(tool.rows.size(), frames.size());
+    std::vector<Decoded> ours;
+    for (const DecodedRow& row : tool.rows)
+        ours.push_back({fieldsFromTexts(row.texts), row.kind == 3});
 
     std::map<std::string, int> compared;
     int mismatches = 0;

@@ -1,0 +1,3 @@
+#include "decoding/canopen/SdoTransfer.h"
+
+void SdoTransfer::step(int32_t, CanFrame*) {}

@@ -11,9 +11,8 @@ using namespace sdoframe;
 
 bool CANopenParser::previousRelated(const CanFrame& frame, CanFrame& out) {
     if (frame.links & LINK_GROUP_START) return false;
-    MessageStore* s = sdoStore();
     // get() takes the store lock: readers may be adding frames meanwhile.
-    return s && s->get(frame.prev, out);
+    return store_ && store_->get(frame.prev, out);
 }
 
 bool CANopenParser::isBlockSegment(const CanFrame& frame) {

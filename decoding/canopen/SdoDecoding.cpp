@@ -97,6 +97,12 @@ wxString CANopenParser::parseObjectId(CanFrame& frame, ParsedMessage* msg) {
     return sdoObjectName(frame, index, subindex);
 }
 
+wxString CANopenParser::sdoObjectName(const CanFrame& frame, uint16_t index, uint8_t subindex) {
+    if (CANopenNode* node = findNode(frame.port, static_cast<int>(frame.id & 0x7F)))
+        return node->objectName(index, subindex);
+    return objectDefaultName((static_cast<uint32_t>(index) << 16) | subindex);
+}
+
 wxString CANopenParser::parseSdoValue(CanFrame& frame, ParsedMessage* msg) {
     const uint8_t b = frame.data[0];
     const int n = (b >> 2) & 3;

@@ -66,7 +66,7 @@ public:
     void onClientBlockUpload(CanFrame* frame);
     void onServerBlockUpload(CanFrame* frame);
 
-    CANopenNode* node;
+    CANopenNode* const node;
     std::vector<uint8_t> data;
     int32_t maxKept = 256;
     int32_t lastIndex = -1;

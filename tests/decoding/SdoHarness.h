@@ -2,32 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "capture/FrameTracker.h"
 #include "capture/MessageStore.h"
 #include "decoding/canopen/CANopenNode.h"
+#include "decoding/canopen/CANopenParser.h"
 #include "decoding/canopen/SdoTransfer.h"
 
-// A store whose tracker routes node 5's SDO frames to one node's tracker.
+// A store tracked by the CANopen decoder, and node 5 of port 0 as the
+// partner of the conversations (C: client frame 0x605, S: server 0x585).
 class SdoHarness {
-    struct Router : FrameTracker {
-        SdoHarness* h;
-        void track(int32_t index, CanFrame* frame) override {
-            if ((frame->id & 0x7FF) == 0x605 || (frame->id & 0x7FF) == 0x585)
-                h->node_.sdo.step(&h->store_, index, frame);
-        }
-        void storeCleared() override { h->node_.sdo.restart(); }
-    };
-
 public:
-    SdoHarness() {
-        router_.h = this;
-        store_.setTracker(&router_);
-    }
+    SdoHarness() { store_.setTracker(&parser_); }
     ~SdoHarness() { store_.setTracker(nullptr); }
 
     int32_t add(char dir, const std::array<uint8_t, 8>& bytes, uint32_t length = 8) {
@@ -44,20 +32,23 @@ public:
         f.data[0] = byte0;
         return addFrame(f);
     }
+    int32_t addFrame(const CanFrame& f) {
+        EXPECT_TRUE(store_.add(f));
+        return store_.lastIndex();
+    }
     CanFrame stored(int32_t index) {
         CanFrame f;
-        EXPECT_TRUE(store_.get(index, f));
+        EXPECT_TRUE(store_.get(index, f)) << "index " << index;
         return f;
     }
-    SdoTransfer& sdo() { return node_.sdo; }
-    std::vector<uint32_t> handedOverKeys() const {
-        std::vector<uint32_t> keys;
-        for (const auto& kv : node_.objects) keys.push_back(kv.first);
-        std::sort(keys.begin(), keys.end());
-        return keys;
-    }
+    SdoTransfer& sdo() { return node()->sdo; }
+    CANopenNode* node() { return parser_.findNode(0, 5); }
+    std::vector<uint32_t> handedOverKeys() { return node()->objectKeys(); }
     void clearStore() { store_.clear(); }
-    // Every prev/next pair of node 5's SDO frames is mutual.
+    MessageStore& store() { return store_; }
+    CANopenParser& parser() { return parser_; }
+
+    // Every prev/next link between stored frames is mutual.
     void expectMutualChain() {
         int32_t first = 0, last = -1;
         store_.getRange(&first, &last);
@@ -73,12 +64,6 @@ public:
     }
 
 private:
-    int32_t addFrame(const CanFrame& f) {
-        EXPECT_TRUE(store_.add(f));
-        return store_.lastIndex();
-    }
-
     MessageStore store_{4096};
-    CANopenNode node_;
-    Router router_;
+    CANopenParser parser_{&store_};
 };

@@ -53,15 +53,16 @@ void CANopenParser::relatedMessages(int32_t index, wxArrayInt& out) {
         out.Add(index);
         return;
     }
-    // Tracking links a frame only to an earlier one (prev) and a later one
-    // (next). A link that points the other way is damage (a frame stored
-    // with links it brought along): the walk stops there, so it always ends,
-    // within the frames that the store holds.
+    // Tracking links a frame to an earlier one (prev) and that one back to
+    // it (next). The walk follows a link only when it points the right way
+    // and is answered by the link back, so links that are damaged (a frame
+    // stored with links that it brought along) cannot make it go round in
+    // circles, and the frame asked about is always in the result.
     while (!(r->links & LINK_GROUP_START)) {
         const int32_t prev = r->prev;
         if (prev >= index) break;
         CanFrame* p = store_->getPtr(prev);
-        if (!p) break;
+        if (!p || p->next != index) break;
         index = prev;
         r = p;
     }
@@ -69,8 +70,9 @@ void CANopenParser::relatedMessages(int32_t index, wxArrayInt& out) {
         out.Add(index);
         const int32_t next = r->next;
         if (next <= index) break;
-        r = store_->getPtr(next);
-        if (!r || (r->links & LINK_GROUP_START)) break;
+        CanFrame* n = store_->getPtr(next);
+        if (!n || (n->links & LINK_GROUP_START) || n->prev != index) break;
         index = next;
+        r = n;
     }
 }

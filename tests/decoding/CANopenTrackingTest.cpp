@@ -154,11 +154,15 @@ TEST_F(GuardingLinks, WalkEndsOnDamagedLinks) {
     store.add(withLinks(2, 2));  // 2 points at itself
     store.add(withLinks(7, 3));  // 3: prev past the end, next at itself
     store.add(withLinks(-5, 0)); // 4
+    store.add(withLinks(0, 6));  // 5: 0 does not link back to it
+    store.add(withLinks(4, -1)); // 6: links back to 4, which does not lead here
     EXPECT_EQ(related(0), (std::vector<int>{0, 1}));
     EXPECT_EQ(related(1), (std::vector<int>{0, 1}));
     EXPECT_EQ(related(2), std::vector<int>{2});
     EXPECT_EQ(related(3), std::vector<int>{3});
     EXPECT_EQ(related(4), std::vector<int>{4});
+    EXPECT_EQ(related(5), std::vector<int>{5});
+    EXPECT_EQ(related(6), std::vector<int>{6});
 }
 
 TEST(CANopenMode, TheAppDecodesAndTracksCANopenInMode2) {

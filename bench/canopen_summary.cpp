@@ -93,8 +93,8 @@ double secondsSince(Clock::time_point start) {
 // Wall time of one tshark run over the file, summaries to /dev/null; -1 when
 // tshark cannot be run.
 double timeTshark(const std::string& pcap) {
-    const std::string command = "tshark -r '" + pcap +
-                                "' -d can.subdissector,canopen > /dev/null 2>/dev/null";
+    const std::string command =
+        "tshark -r '" + pcap + "' -d can.subdissector,canopen > /dev/null 2>/dev/null";
     const auto start = Clock::now();
     const int status = std::system(command.c_str());
     const double seconds = secondsSince(start);
@@ -139,7 +139,8 @@ int main() {
         best = std::min(best, secondsSince(start));
     }
     const double ours = static_cast<double>(frames.size()) / best;
-    std::printf("frames: %zu (a mixed trace of %zu frames, repeated)\n", frames.size(), trace.size());
+    std::printf("frames: %zu (a mixed trace of %zu frames, repeated)\n", frames.size(),
+                trace.size());
     std::printf("CANopen summary decoding: %.0f frames/s (best of 5; %zu characters)\n", ours,
                 characters);
 
@@ -157,9 +158,10 @@ int main() {
     }
     const double tshark = static_cast<double>(frames.size()) / whole;
     const double tsharkNet = static_cast<double>(frames.size()) / std::max(whole - startup, 1e-6);
-    std::printf("tshark CANopen summaries: %.0f frames/s (%.2f s), %.0f frames/s without its "
-                "start-up of %.2f s\n",
-                tshark, whole, tsharkNet, startup);
+    std::printf(
+        "tshark CANopen summaries: %.0f frames/s (%.2f s), %.0f frames/s without its "
+        "start-up of %.2f s\n",
+        tshark, whole, tsharkNet, startup);
     std::printf("ratio to tshark without start-up: %.1f (goal: at least 2)\n", ours / tsharkNet);
     return 0;
 }

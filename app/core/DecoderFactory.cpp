@@ -3,7 +3,9 @@
 #include "decoding/Parser.h"
 #include "decoding/canopen/CANopenParser.h"
 
-int normalizeDecoderMode(int mode) { return (mode == 2 || mode == 3) ? mode : 1; }
+int normalizeDecoderMode(int mode) {
+    return (mode == 2 || mode == 3) ? mode : 1;
+}
 
 std::unique_ptr<Parser> makeDecoder(int mode, MessageStore* store) {
     switch (normalizeDecoderMode(mode)) {

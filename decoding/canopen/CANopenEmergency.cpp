@@ -40,9 +40,11 @@ wxString CANopenParser::parseEmergency(CanFrame& frame, ParsedMessage* detail) {
         for (int bit = 0; bit < 8; ++bit) {
             const uint8_t mask = static_cast<uint8_t>(1u << bit);
             if (reg & mask)
-                detail->appendFrag(2, wxString::Format("Bit %d set (%s) - %s", bit,
-                                                       bitMaskText(mask, mask),
-                                                       errorRegisterBitName(bit)), 0);
+                detail->appendFrag(
+                    2,
+                    wxString::Format("Bit %d set (%s) - %s", bit, bitMaskText(mask, mask),
+                                     errorRegisterBitName(bit)),
+                    0);
         }
         if (length > 3) {
             detail->newLine(3, length, "Manufacturer specific error information", 0);

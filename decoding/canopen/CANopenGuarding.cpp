@@ -9,8 +9,9 @@ wxString CANopenParser::parseGuarding(CanFrame& frame, ParsedMessage* detail) {
     const int node = static_cast<int>(frame.id & 0x7F);
     const bool request = signedType(frame) == FRAME_REMOTE;
     if (detail)
-        detail->newLine(-1, wxString::Format("Node guarding message %s node %d",
-                                             request ? "to" : "from", node), 0);
+        detail->newLine(
+            -1, wxString::Format("Node guarding message %s node %d", request ? "to" : "from", node),
+            0);
     SummaryText summary;
     summary.add(request ? "GUARD->" : "GUARD<-").addInt(node).add(": ");
 
@@ -28,8 +29,10 @@ wxString CANopenParser::parseGuarding(CanFrame& frame, ParsedMessage* detail) {
 
     const uint8_t b = frame.data[0];
     if (detail)
-        detail->newLine(0, wxString::Format("Node guarding state information: 0x%02x (%s)", b,
-                                            bitMaskText(b, 0xFF)), 0);
+        detail->newLine(0,
+                        wxString::Format("Node guarding state information: 0x%02x (%s)", b,
+                                         bitMaskText(b, 0xFF)),
+                        0);
     if (b == 0) {
         if (detail) detail->appendFrag(0, "zero byte indicates boot-up message", 0);
         summary.add("Boot-up message");
@@ -40,14 +43,18 @@ wxString CANopenParser::parseGuarding(CanFrame& frame, ParsedMessage* detail) {
         const int state = b & 0x7F;
         if (const char* name = nodeStateName(state)) {
             if (detail)
-                detail->appendFrag(0, wxString::Format("Node state %d (%s) - %s", state,
-                                                       bitMaskText(b, 0x7F), name), 0);
+                detail->appendFrag(
+                    0,
+                    wxString::Format("Node state %d (%s) - %s", state, bitMaskText(b, 0x7F), name),
+                    0);
             summary.add("node is ").add(name);
         } else {
             frame.flags |= FLAG_ERROR;
             if (detail)
-                detail->appendFrag(0, wxString::Format("Node state %d (%s) - Invalid state", state,
-                                                       bitMaskText(b, 0x7F)), 2);
+                detail->appendFrag(0,
+                                   wxString::Format("Node state %d (%s) - Invalid state", state,
+                                                    bitMaskText(b, 0x7F)),
+                                   2);
             summary.add("Badly formed node guard response");
         }
     }

@@ -4,6 +4,8 @@
 
 namespace {
 
+// clang-format off
+
 const char* const errorRegisterBits[8] = {
     "Generic Error",
     "Current",
@@ -34,6 +36,8 @@ const NamedValue nodeStates[] = {
     {127, "Pre-operational"},
 };
 
+// clang-format on
+
 template <size_t N>
 const char* findName(const NamedValue (&table)[N], int value) {
     for (const NamedValue& row : table)
@@ -47,6 +51,10 @@ const char* errorRegisterBitName(int bit) {
     return (bit >= 0 && bit < 8) ? errorRegisterBits[bit] : "";
 }
 
-const char* nmtCommandName(int command) { return findName(nmtCommands, command); }
+const char* nmtCommandName(int command) {
+    return findName(nmtCommands, command);
+}
 
-const char* nodeStateName(int state) { return findName(nodeStates, state); }
+const char* nodeStateName(int state) {
+    return findName(nodeStates, state);
+}

@@ -35,7 +35,8 @@ wxString CANopenParser::parseNmt(CanFrame& frame, ParsedMessage* detail) {
     }
 
     if (detail) {
-        detail->newLine(0, wxString::Format("NMT service code %d: %s", command, name), commandStyle);
+        detail->newLine(0, wxString::Format("NMT service code %d: %s", command, name),
+                        commandStyle);
         if (note)
             detail->newLine(1, wxString::Format("Node number %d (%s)", node, note), nodeStyle);
         else

@@ -8,7 +8,9 @@
 
 CANopenParser::CANopenParser(MessageStore* store) : store_(store) {}
 
-CANopenParser::~CANopenParser() { reset(); }
+CANopenParser::~CANopenParser() {
+    reset();
+}
 
 void CANopenParser::reset() {
     std::lock_guard<std::mutex> locker(networksLock_);

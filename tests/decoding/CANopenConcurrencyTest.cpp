@@ -33,10 +33,16 @@ constexpr int32_t kCapacity = 3000;
 constexpr int kPorts = 3;  // readers share ports, so their nodes' chains interleave
 constexpr int kSharedKeys = 64;
 
-uint16_t sharedIndex(int k) { return static_cast<uint16_t>(0x3000 + k); }
-uint8_t sharedSubindex(int k) { return static_cast<uint8_t>(k % 5); }
+uint16_t sharedIndex(int k) {
+    return static_cast<uint16_t>(0x3000 + k);
+}
+uint8_t sharedSubindex(int k) {
+    return static_cast<uint8_t>(k % 5);
+}
 
-bool isGuarding(const CanFrame& f) { return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0; }
+bool isGuarding(const CanFrame& f) {
+    return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0;
+}
 bool isSdo(const CanFrame& f) {
     const uint32_t fc = f.id & 0x3FFFFF80;
     return (fc == 0x580 || fc == 0x600) && (f.id & 0x7F) != 0 && f.type() == FRAME_DATA;
@@ -54,8 +60,8 @@ struct TrackingSide : FrameTracker {
         parser->track(index, frame);
         if ((frame->id & 0x780) == 0x600 && (frame->id & 0x7F) != 0) {
             const int k = index % kSharedKeys;
-            NodeObject* object =
-                parser->findNode(frame->port, frame->id & 0x7F)->getObject(sharedIndex(k), sharedSubindex(k));
+            NodeObject* object = parser->findNode(frame->port, frame->id & 0x7F)
+                                     ->getObject(sharedIndex(k), sharedSubindex(k));
             seen[k] = object->info;
         }
     }

@@ -118,20 +118,20 @@ TEST_F(SmallRing, LinksToOverwrittenFramesLeadNowhere) {
 }
 
 TEST_F(GuardingLinks, ClearingTheStoreForgetsTheLastGuardingFrames) {
-    store.add(remoteFrame(0x705));                    // 0
-    store.add(dataFrame(0x705, {0x05}));              // 1
-    store.add(remoteFrame(0x705, 2));                 // 2
-    store.add(dataFrame(0x705, {0x05}, 2));           // 3
+    store.add(remoteFrame(0x705));           // 0
+    store.add(dataFrame(0x705, {0x05}));     // 1
+    store.add(remoteFrame(0x705, 2));        // 2
+    store.add(dataFrame(0x705, {0x05}, 2));  // 3
     CANopenNode* node = parser.findNode(0, 5);
     store.clear();
     EXPECT_EQ(node->lastGuard, -1);
     EXPECT_EQ(parser.findNode(2, 5)->lastGuard, -1);
     EXPECT_EQ(parser.findNode(0, 5), node);  // the node itself stays
 
-    store.add(dataFrame(0x181, {}));        // 0
-    store.add(dataFrame(0x705, {0x05}));    // 1: would link to index 1 of the old trace
-    store.add(dataFrame(0x705, {0x85}, 2)); // 2: would link to index 3 of the old trace
-    store.add(dataFrame(0x181, {}));        // 3
+    store.add(dataFrame(0x181, {}));         // 0
+    store.add(dataFrame(0x705, {0x05}));     // 1: would link to index 1 of the old trace
+    store.add(dataFrame(0x705, {0x85}, 2));  // 2: would link to index 3 of the old trace
+    store.add(dataFrame(0x181, {}));         // 3
     EXPECT_EQ(stored(1).prev, -1);
     EXPECT_EQ(stored(1).next, -1);
     EXPECT_EQ(stored(2).prev, -1);
@@ -151,11 +151,11 @@ TEST_F(GuardingLinks, WalkEndsOnDamagedLinks) {
     };
     store.add(withLinks(1, 1));  // 0 and 1 point at each other both ways
     store.add(withLinks(0, 0));
-    store.add(withLinks(2, 2));  // 2 points at itself
-    store.add(withLinks(7, 3));  // 3: prev past the end, next at itself
-    store.add(withLinks(-5, 0)); // 4
-    store.add(withLinks(0, 6));  // 5: 0 does not link back to it
-    store.add(withLinks(4, -1)); // 6: links back to 4, which does not lead here
+    store.add(withLinks(2, 2));   // 2 points at itself
+    store.add(withLinks(7, 3));   // 3: prev past the end, next at itself
+    store.add(withLinks(-5, 0));  // 4
+    store.add(withLinks(0, 6));   // 5: 0 does not link back to it
+    store.add(withLinks(4, -1));  // 6: links back to 4, which does not lead here
     EXPECT_EQ(related(0), (std::vector<int>{0, 1}));
     EXPECT_EQ(related(1), (std::vector<int>{0, 1}));
     EXPECT_EQ(related(2), std::vector<int>{2});

@@ -101,12 +101,9 @@ TEST(ObjectDictionary, MissingObjectsGetOneDefaultEntryEach) {
         uint8_t subindex;
         const char* name;
     } cases[] = {
-        {0x1234, 0, "object 0x1234"},
-        {0x1234, 5, "object 0x1234.0x05"},
-        {0x2600, 32, "object 0x2600.0x20"},
-        {0x1A08, 0, "object 0x1a08"},
-        {0xFFFF, 0xFF, "object 0xffff.0xff"},
-        {0x0000, 0, "object 0x0000"},
+        {0x1234, 0, "object 0x1234"},         {0x1234, 5, "object 0x1234.0x05"},
+        {0x2600, 32, "object 0x2600.0x20"},   {0x1A08, 0, "object 0x1a08"},
+        {0xFFFF, 0xFF, "object 0xffff.0xff"}, {0x0000, 0, "object 0x0000"},
     };
     size_t expected = 502;
     for (const auto& c : cases) {

@@ -40,7 +40,9 @@ void check(bool ok, const char* what, int32_t index) {
     abort();
 }
 
-bool isGuarding(const CanFrame& f) { return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0; }
+bool isGuarding(const CanFrame& f) {
+    return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0;
+}
 
 void checkStore(MessageStore& store, CANopenParser& parser) {
     int32_t first = 0, last = -1;
@@ -50,8 +52,8 @@ void checkStore(MessageStore& store, CANopenParser& parser) {
         check(store.get(i, f), "stored frame missing", i);
         wxArrayInt related;
         parser.relatedMessages(i, related);
-        check(!related.IsEmpty() && related.GetCount() <= static_cast<size_t>(count),
-              "walk length", i);
+        check(!related.IsEmpty() && related.GetCount() <= static_cast<size_t>(count), "walk length",
+              i);
         check(related.Index(i) != wxNOT_FOUND, "walk misses its start", i);
         for (size_t k = 1; k < related.GetCount(); ++k)
             check(related[k] > related[k - 1], "walk does not rise", i);

@@ -53,8 +53,8 @@ std::vector<CanFrame> blockTrace(int transfersPerNode) {
             for (int block = 0; block < 4; ++block) {
                 for (int s = 1; s <= 127; ++s) {
                     const bool last = block == 3 && s == 127;
-                    v.push_back(sdoFrame(sender, {static_cast<uint8_t>(s | (last ? 0x80 : 0)),
-                                                  1, 2, 3, 4, 5, 6, 7}));
+                    v.push_back(sdoFrame(sender, {static_cast<uint8_t>(s | (last ? 0x80 : 0)), 1, 2,
+                                                  3, 4, 5, 6, 7}));
                 }
                 v.push_back(sdoFrame(acker, {0xA2, 127, 127}));
             }
@@ -102,9 +102,10 @@ void report(const char* name, const std::vector<CanFrame>& frames) {
     }
     const double tracked = storeRate(frames, true, 5);
     const double plain = storeRate(frames, false, 5);
-    std::printf("%-34s %8zu frames (%3.0f%% SDO): tracked %6.2f M frames/s, store alone %6.2f M "
-                "frames/s\n",
-                name, frames.size(), 100.0 * sdo / frames.size(), tracked / 1e6, plain / 1e6);
+    std::printf(
+        "%-34s %8zu frames (%3.0f%% SDO): tracked %6.2f M frames/s, store alone %6.2f M "
+        "frames/s\n",
+        name, frames.size(), 100.0 * sdo / frames.size(), tracked / 1e6, plain / 1e6);
 }
 
 }  // namespace
@@ -120,7 +121,8 @@ int main() {
         real.insert(real.end(), part.begin(), part.end());
     }
     std::vector<CanFrame> realRepeated;
-    while (realRepeated.size() < 500000) realRepeated.insert(realRepeated.end(), real.begin(), real.end());
+    while (realRepeated.size() < 500000)
+        realRepeated.insert(realRepeated.end(), real.begin(), real.end());
     report("recorded traces, repeated", realRepeated);
     report("block transfers of 8 nodes", blockTrace(60));
     return 0;

@@ -17,7 +17,8 @@ wxString CANopenParser::parseSdo(CanFrame& frame, ParsedMessage* msg) {
     if (frame.type() != FRAME_DATA) {
         frame.flags |= FLAG_ERROR;
         if (msg)
-            msg->newLine(0, "This is a remote request which doesn't make sense for SDO messages", 2);
+            msg->newLine(0, "This is a remote request which doesn't make sense for SDO messages",
+                         2);
         return "SDO message ID on remote request?";
     }
     const int length = Parser::signedLength(frame);
@@ -76,6 +77,6 @@ void CANopenParser::addControlByteLine(const CanFrame& frame, ParsedMessage* msg
     msg->newLine(0, wxString::Format("SDO control byte: 0x%02x (%s)", b, mask(frame, 0xFF)), 0);
     const int cs = b >> 5;
     if (const char* name = sdoCommandName(isClientFrame(frame), cs))
-        msg->appendFrag(0, wxString::Format("Command Code: %d (%s), %s", cs, mask(frame, 0xE0), name),
-                        0);
+        msg->appendFrag(
+            0, wxString::Format("Command Code: %d (%s), %s", cs, mask(frame, 0xE0), name), 0);
 }

@@ -36,8 +36,8 @@ wxString CANopenParser::parseSdoBlockSegment(CanFrame& frame, ParsedMessage* msg
         p = 0;
 
     if (msg) {
-        msg->newLine(0, wxString::Format("Data block control byte: 0x%02x (%s)", b, mask(frame, 0xFF)),
-                     0);
+        msg->newLine(
+            0, wxString::Format("Data block control byte: 0x%02x (%s)", b, mask(frame, 0xFF)), 0);
         msg->appendFrag(0,
                         wxString::Format((b & 0x80) ? "This is the last segment (%s)"
                                                     : "More segments still to come (%s)",
@@ -46,11 +46,10 @@ wxString CANopenParser::parseSdoBlockSegment(CanFrame& frame, ParsedMessage* msg
     }
     if (seq == p + 1) {
         if (msg)
-            msg->appendFrag(
-                0,
-                wxString::Format("Segment number %d (%s)", seq,
-                                 bitMaskText(static_cast<uint8_t>(seq), 0x7F)),
-                0);
+            msg->appendFrag(0,
+                            wxString::Format("Segment number %d (%s)", seq,
+                                             bitMaskText(static_cast<uint8_t>(seq), 0x7F)),
+                            0);
     } else {
         frame.flags |= FLAG_WARNING;
         if (msg)
@@ -114,9 +113,8 @@ void blockCrc(ParsedMessage* msg, const CanFrame& frame) {
 
 void acknowledgedSequence(ParsedMessage* msg, const CanFrame& frame) {
     if (msg)
-        msg->newLine(1, wxString::Format("Last sequence number correctly received: %d",
-                                         frame.data[1]),
-                     0);
+        msg->newLine(
+            1, wxString::Format("Last sequence number correctly received: %d", frame.data[1]), 0);
 }
 }  // namespace
 
@@ -147,8 +145,8 @@ wxString CANopenParser::parseSdoBlockUpload(CanFrame& frame, ParsedMessage* msg)
                 blockSizeText(4, frame, msg);
                 if (msg) {
                     if (frame.data[5] == 0)
-                        msg->newLine(5, "Protocol switch (i.e. change to normal upload) not allowed",
-                                     0);
+                        msg->newLine(
+                            5, "Protocol switch (i.e. change to normal upload) not allowed", 0);
                     else
                         msg->newLine(5,
                                      wxString::Format("Protocol may be changed to normal upload if "

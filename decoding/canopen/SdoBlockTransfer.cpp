@@ -16,8 +16,7 @@ void SdoTransfer::blockSegment(CanFrame* frame) {
     }
 }
 
-void SdoTransfer::blockAcknowledge(const CanFrame* frame, uint8_t endState,
-                                   uint8_t subBlockState) {
+void SdoTransfer::blockAcknowledge(const CanFrame* frame, uint8_t endState, uint8_t subBlockState) {
     const uint8_t ack = frame->data[1] & 0x7F;
     state = ((flags & kFinal) && lastSeq == ack) ? endState : subBlockState;
     if (ack < segCount && data.size() < static_cast<size_t>(maxKept)) {

@@ -15,9 +15,8 @@ wxString CANopenParser::parseObjectId(CanFrame& frame, ParsedMessage* msg) {
     const uint16_t index = getU16(frame.data + 1);
     const uint8_t subindex = frame.data[3];
     if (msg) {
-        msg->newLine(1, 3,
-                     wxString::Format("CANopen object identifier 0x%04x.0x%02x", index, subindex),
-                     0);
+        msg->newLine(
+            1, 3, wxString::Format("CANopen object identifier 0x%04x.0x%02x", index, subindex), 0);
         msg->appendFrag(1, 2, wxString::Format("Object Index: 0x%04x", index), 0);
         msg->appendFrag(3, wxString::Format("Object sub-index: 0x%02x", subindex), 0);
     }
@@ -62,8 +61,8 @@ void CANopenParser::checkReservedBits(CanFrame& frame, ParsedMessage* msg, uint8
     if (!(frame.data[0] & bits)) return;
     frame.flags |= FLAG_WARNING;
     if (msg)
-        msg->appendFrag(0, wxString::Format("Reserved bits (%s) should not be set", mask(frame, bits)),
-                        1);
+        msg->appendFrag(
+            0, wxString::Format("Reserved bits (%s) should not be set", mask(frame, bits)), 1);
 }
 
 void CANopenParser::checkReservedBytes(CanFrame& frame, ParsedMessage* msg, int first) {
@@ -119,10 +118,10 @@ wxString CANopenParser::parseSdoInitiate(CanFrame& frame, ParsedMessage* msg, bo
     const uint32_t size = getU32(frame.data + 4);
     if (sized) {
         if (msg)
-            msg->newLine(4, 4,
-                         wxString::Format("Object size to download: %d bytes",
-                                          static_cast<int32_t>(size)),
-                         0);
+            msg->newLine(
+                4, 4,
+                wxString::Format("Object size to download: %d bytes", static_cast<int32_t>(size)),
+                0);
     } else if (size != 0) {
         frame.flags |= FLAG_WARNING;
         if (msg) msg->newLine(4, 4, "Reserved bytes should contain zeros", 1);
@@ -143,12 +142,12 @@ wxString CANopenParser::parseSdoSegment(CanFrame& frame, ParsedMessage* msg, boo
         else
             msg->appendFrag(0, wxString::Format("Data size (%s) not specified", mask(frame, 0x0E)),
                             0);
-        msg->appendFrag(0,
-                        wxString::Format((b & 0x01)
-                                             ? "This is the last segment of this download (%s)"
-                                             : "More data segments still to come (%s)",
-                                         mask(frame, 0x01)),
-                        0);
+        msg->appendFrag(
+            0,
+            wxString::Format((b & 0x01) ? "This is the last segment of this download (%s)"
+                                        : "More data segments still to come (%s)",
+                             mask(frame, 0x01)),
+            0);
         msg->newLine(1, 7 - n, "Message data", 0);
     }
     return fromServer ? "upload data" : "download data";

@@ -7,10 +7,14 @@
 #include "decoding/canopen/CANopenNode.h"
 
 namespace {
-bool isClientFrame(const CanFrame& frame) { return (frame.id & 0x780) == 0x600; }
+bool isClientFrame(const CanFrame& frame) {
+    return (frame.id & 0x780) == 0x600;
+}
 }  // namespace
 
-SdoTransfer::SdoTransfer(CANopenNode* owner) : node(owner) { data.reserve(32); }
+SdoTransfer::SdoTransfer(CANopenNode* owner) : node(owner) {
+    data.reserve(32);
+}
 
 void SdoTransfer::step(MessageStore* store, int32_t frameIndex, CanFrame* frame) {
     // Every SDO frame of the node joins its one chain, whatever it holds.
@@ -130,7 +134,9 @@ void SdoTransfer::onDownloadResponse(CanFrame*) {
     if (flags & kFinal) state = kComplete;
 }
 
-void SdoTransfer::onInitiateUpload(CanFrame* frame) { frame->links |= LINK_GROUP_START; }
+void SdoTransfer::onInitiateUpload(CanFrame* frame) {
+    frame->links |= LINK_GROUP_START;
+}
 
 void SdoTransfer::onInitiateUploadResponse(CanFrame* frame) {
     reset();

@@ -31,7 +31,8 @@ void addTransfers(MessageStore& store, int node) {
         store.add(dataFrame(c, {0xC6, 0x00, 0x20, 0x00, 70, 0, 0, 0}));
         store.add(dataFrame(s, {0xA4, 0x00, 0x20, 0x00, 10, 0, 0, 0}));
         for (uint8_t seq = 1; seq <= 10; ++seq)
-            store.add(dataFrame(c, {static_cast<uint8_t>(seq | (seq == 10 ? 0x80 : 0)), 1, 2, 3, 4, 5, 6, 7}));
+            store.add(dataFrame(
+                c, {static_cast<uint8_t>(seq | (seq == 10 ? 0x80 : 0)), 1, 2, 3, 4, 5, 6, 7}));
         store.add(dataFrame(s, {0xA2, 10, 10, 0, 0, 0, 0, 0}));
         store.add(dataFrame(c, {0xC1, 0x34, 0x12, 0, 0, 0, 0, 0}));
         store.add(dataFrame(s, {0xA1, 0, 0, 0, 0, 0, 0, 0}));
@@ -104,9 +105,9 @@ TEST(SdoConcurrency, TrackingAndDisplayDecodingOverlap) {
         if ((f.links & LINK_BLOCK_DOWNLOAD) && (f.id & 0x780) == 0x600 && b >= 1 && b <= 0x8A &&
             (b & 0x7F) <= 10 && b != 0x80) {
             CanFrame copy = f;
-            EXPECT_EQ(parser.summary(copy).ToStdString(),
-                      "SDO->" + std::to_string(f.id & 0x7F) + ": block download data segment " +
-                          std::to_string(b & 0x7F));
+            EXPECT_EQ(parser.summary(copy).ToStdString(), "SDO->" + std::to_string(f.id & 0x7F) +
+                                                              ": block download data segment " +
+                                                              std::to_string(b & 0x7F));
             ++segments;
         }
     }

@@ -29,8 +29,12 @@ bool isSdo(const CanFrame& f) {
     const uint32_t fc = f.id & 0x3FFFFF80;
     return (fc == 0x580 || fc == 0x600) && (f.id & 0x7F) != 0 && f.type() == FRAME_DATA;
 }
-bool isClient(const CanFrame& f) { return (f.id & 0x780) == 0x600; }
-int nodeKey(const CanFrame& f) { return f.port * 128 + static_cast<int>(f.id & 0x7F); }
+bool isClient(const CanFrame& f) {
+    return (f.id & 0x780) == 0x600;
+}
+int nodeKey(const CanFrame& f) {
+    return f.port * 128 + static_cast<int>(f.id & 0x7F);
+}
 
 bool isInitiateRequest(const CanFrame& f) {
     if (!isClient(f)) return false;
@@ -173,10 +177,10 @@ void checkInvariants(const std::string& path) {
 }
 
 TEST(SdoRealTraces, InvariantsHoldOnEveryTrace) {
-    for (const char* name : {"real_pcan3_canopen_45k.log", "real_pcan1_canopen.log",
-                             "real_pcan2_canopen_guarding.log", "real_ixxat1_canopen.log",
-                             "real_canopendemo_sdo_block_interleaved.log",
-                             "real_issue486_sdo_garbage.log"})
+    for (const char* name :
+         {"real_pcan3_canopen_45k.log", "real_pcan1_canopen.log", "real_pcan2_canopen_guarding.log",
+          "real_ixxat1_canopen.log", "real_canopendemo_sdo_block_interleaved.log",
+          "real_issue486_sdo_garbage.log"})
         checkInvariants(kTraces + name);
     checkInvariants(std::string(DRAVELO_SOURCE_DIR) + "/samples/canopen_example.log");
 }
@@ -225,6 +229,7 @@ TEST(SdoRealTraces, InterleavedBlockTransfersFrameByFrame) {
     // in the middle of both, with segments lost. Node 4's first segments
     // (specifier 3) look like upload segment requests until its server's
     // acknowledgement puts the tracker into the sub-block state.
+    // clang-format off
     const Expect ack4 = {12, D, false, "SDO<-4: download block response", 0};
     const Expect ack3 = {22, U, false, "SDO->3: Get next block", 0};
     checkFrameByFrame(kTraces + "real_canopendemo_sdo_block_interleaved.log",
@@ -254,6 +259,7 @@ TEST(SdoRealTraces, InterleavedBlockTransfersFrameByFrame) {
                           downSeg(20), downSeg(21), upSeg(1), upSeg(2),         // 81-84
                       },
                       {});
+    // clang-format on
 }
 
 TEST(SdoRealTraces, InterleavedTrackersEndWithTheirSequenceErrors) {
@@ -275,6 +281,7 @@ TEST(SdoRealTraces, GarbageAnswersFrameByFrame) {
     // A segmented download to node 3 whose server answers with garbage:
     // frames of specifier 0 and 1 that fit no state, then aborts from both
     // sides. Frames 21 and 22 are an emergency and a heartbeat.
+    // clang-format off
     const Expect up = {6, X, true, "SDO<-3: upload data", W};
     checkFrameByFrame(
         kTraces + "real_issue486_sdo_garbage.log",
@@ -300,6 +307,7 @@ TEST(SdoRealTraces, GarbageAnswersFrameByFrame) {
              W},  // 26
         },
         {21, 22});
+    // clang-format on
 
     TrackedTrace t(readTraceFrames(kTraces + "real_issue486_sdo_garbage.log"));
     EXPECT_EQ(t.parser.findNode(0, 3)->sdo.data.size(), 112u);

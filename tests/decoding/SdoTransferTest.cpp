@@ -200,8 +200,7 @@ TEST(SdoTransfer, BlockAcknowledgement) {
     SdoHarness h;
     h.add('C', {0xC2, 0x00, 0x20, 0x02, 0x30, 0x00, 0x00, 0x00});
     h.add('S', {0xA4, 0x00, 0x20, 0x02, 0x7F, 0x00, 0x00, 0x00});
-    for (uint8_t s = 1; s <= 5; ++s)
-        h.add('C', {s, s, s, s, s, s, s, s});
+    for (uint8_t s = 1; s <= 5; ++s) h.add('C', {s, s, s, s, s, s, s, s});
     EXPECT_EQ(h.sdo().segCount, 5);
     EXPECT_EQ(h.sdo().lastSeq, 5);
     EXPECT_EQ(h.sdo().data.size(), 35u);
@@ -283,8 +282,8 @@ TEST(SdoTransfer, ChainSkipsOtherFramesAndNodes) {
     SdoHarness h;
     int32_t idx[3];
     idx[0] = h.add('C', {0x40, 0x00, 0x10, 0x00, 0, 0, 0, 0});
-    h.addOther(0x186);            // a PDO of node 6
-    h.addOther(0x606, 0x40);      // an SDO request to node 6
+    h.addOther(0x186);        // a PDO of node 6
+    h.addOther(0x606, 0x40);  // an SDO request to node 6
     idx[1] = h.add('S', {0x43, 0x00, 0x10, 0x00, 1, 2, 3, 4});
     for (int i = 0; i < 8; ++i) h.addOther(0x080);
     idx[2] = h.add('C', {0x40, 0x00, 0x10, 0x00, 0, 0, 0, 0});
@@ -302,12 +301,12 @@ TEST(SdoTransfer, InitiateSize) {
         bool block;
         int32_t size;
     } cases[] = {
-        {{0x22, 0, 0, 0, 1, 2, 3, 4}, false, 0},                  // no size bit
-        {{0x23, 0, 0, 0, 1, 2, 3, 4}, false, 4},                  // expedited, n 0
-        {{0x2F, 0, 0, 0, 1, 2, 3, 4}, false, 1},                  // expedited, n 3
-        {{0x21, 0, 0, 0, 0x2C, 0x01, 0, 0}, false, 300},          // segmented
-        {{0x21, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, false, -1},     // as signed
-        {{0xC4, 0, 0, 0, 0x2C, 0x01, 0, 0}, true, 0},             // block, no size bit
+        {{0x22, 0, 0, 0, 1, 2, 3, 4}, false, 0},               // no size bit
+        {{0x23, 0, 0, 0, 1, 2, 3, 4}, false, 4},               // expedited, n 0
+        {{0x2F, 0, 0, 0, 1, 2, 3, 4}, false, 1},               // expedited, n 3
+        {{0x21, 0, 0, 0, 0x2C, 0x01, 0, 0}, false, 300},       // segmented
+        {{0x21, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, false, -1},  // as signed
+        {{0xC4, 0, 0, 0, 0x2C, 0x01, 0, 0}, true, 0},          // block, no size bit
         {{0xC6, 0, 0, 0, 0x2C, 0x01, 0, 0}, true, 300},
     };
     for (const auto& c : cases) {

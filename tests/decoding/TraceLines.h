@@ -35,7 +35,8 @@ inline std::vector<CanFrame> readTraceFrames(const std::string& path) {
         f.id = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 16));
         std::string byte;
         uint32_t n = 0;
-        while (words >> byte && n < 8) f.data[n++] = static_cast<uint8_t>(std::strtoul(byte.c_str(), nullptr, 16));
+        while (words >> byte && n < 8)
+            f.data[n++] = static_cast<uint8_t>(std::strtoul(byte.c_str(), nullptr, 16));
         f.setLength(n);
         frames.push_back(f);
     }

@@ -4,8 +4,6 @@
 
 #include <new>
 
-#include "decoding/ParsedMessage.h"
-
 CANopenParser::CANopenParser(MessageStore* store) : store_(store) {}
 
 CANopenParser::~CANopenParser() {

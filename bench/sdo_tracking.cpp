@@ -15,7 +15,7 @@
 #include "capture/MessageStore.h"
 #include "decoding/Parser.h"
 #include "decoding/canopen/CANopenParser.h"
-#include "tests/decoding/TraceFile.h"
+#include "tests/support/LogFrames.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ int main() {
     for (const char* name :
          {"real_pcan1_canopen.log", "real_pcan3_canopen_45k.log", "real_pcan2_canopen_guarding.log",
           "real_canopendemo_sdo_block_interleaved.log", "real_issue486_sdo_garbage.log"}) {
-        const std::vector<CanFrame> part = readTraceFile(dir + name);
+        const std::vector<CanFrame> part = readLogFrames(dir + name);
         real.insert(real.end(), part.begin(), part.end());
     }
     std::vector<CanFrame> realRepeated;

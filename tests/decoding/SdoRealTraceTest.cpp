@@ -13,7 +13,7 @@
 #include "capture/MessageStore.h"
 #include "decoding/canopen/CANopenNode.h"
 #include "decoding/canopen/CANopenParser.h"
-#include "tests/decoding/TraceFile.h"
+#include "tests/support/LogFrames.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ struct TrackedTrace {
 
 void checkInvariants(const std::string& path) {
     SCOPED_TRACE(path);
-    const std::vector<CanFrame> frames = readTraceFile(path);
+    const std::vector<CanFrame> frames = readLogFrames(path);
     ASSERT_FALSE(frames.empty());
     TrackedTrace t(frames);
     EXPECT_LE(t.maxCollected, 262u);
@@ -195,7 +195,7 @@ struct Expect {
 
 void checkFrameByFrame(const std::string& path, const std::vector<Expect>& expected,
                        const std::vector<int>& notSdo) {
-    const std::vector<CanFrame> frames = readTraceFile(path);
+    const std::vector<CanFrame> frames = readLogFrames(path);
     ASSERT_EQ(frames.size(), expected.size());
     TrackedTrace t(frames);
     for (int32_t i = 0; i < static_cast<int32_t>(frames.size()); ++i) {
@@ -263,7 +263,7 @@ TEST(SdoRealTraces, InterleavedBlockTransfersFrameByFrame) {
 }
 
 TEST(SdoRealTraces, InterleavedTrackersEndWithTheirSequenceErrors) {
-    TrackedTrace t(readTraceFile(kTraces + "real_canopendemo_sdo_block_interleaved.log"));
+    TrackedTrace t(readLogFrames(kTraces + "real_canopendemo_sdo_block_interleaved.log"));
     SdoTransfer& down = t.parser.findNode(0, 4)->sdo;
     SdoTransfer& up = t.parser.findNode(0, 3)->sdo;
     // Node 4: 3 segments in sequence before its second acknowledgement, 21
@@ -309,7 +309,7 @@ TEST(SdoRealTraces, GarbageAnswersFrameByFrame) {
         {21, 22});
     // clang-format on
 
-    TrackedTrace t(readTraceFile(kTraces + "real_issue486_sdo_garbage.log"));
+    TrackedTrace t(readLogFrames(kTraces + "real_issue486_sdo_garbage.log"));
     EXPECT_EQ(t.parser.findNode(0, 3)->sdo.data.size(), 112u);
     EXPECT_TRUE(t.parser.findNode(0, 3)->objectKeys().empty());
     // One transfer from the initiate to the last abort.

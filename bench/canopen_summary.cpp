@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "capture/DraveloError.h"
+#include "capture/EndOfFileException.h"
+#include "capture/LogReader.h"
 #include "capture/MessageStore.h"
 #include "decoding/canopen/CANopenParser.h"
 
@@ -23,40 +25,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads the data, remote and error lines of a log file as the log writer
-// writes them ("%9u CAN%d: 0x%08x - 0x%02x ..."); other lines are skipped.
+// Every frame of a log file, through the program's own log reader.
 void readLog(const std::string& path, std::vector<CanFrame>& frames) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string time, kind, ident, dash;
-        if (!(words >> time >> kind)) continue;
-        CanFrame f;
-        f.timestamp = static_cast<uint32_t>(std::strtoul(time.c_str(), nullptr, 10));
-        const char* k = kind.c_str();
-        int prefix = 0;
-        if (kind.rfind("CAN", 0) == 0) {
-            f.setType(FRAME_DATA);
-            prefix = 3;
-        } else if (kind.rfind("RTR", 0) == 0) {
-            f.setType(FRAME_REMOTE);
-            prefix = 3;
-        } else if (kind.rfind("ERROR", 0) == 0) {
-            f.setType(FRAME_ERROR);
-            prefix = 5;
-        } else {
-            continue;
+    std::unique_ptr<LogReader> reader;
+    try {
+        reader = LogReader::open(wxString::FromUTF8(path), true);
+        for (;;) {
+            CanFrame frame;
+            if (reader->getFrame(frame)) frames.push_back(frame);
         }
-        f.port = static_cast<uint8_t>(std::atoi(k + prefix));
-        if (words >> ident) f.id = static_cast<uint32_t>(std::strtoul(ident.c_str(), nullptr, 0));
-        int n = 0;
-        std::string byte;
-        if (words >> dash)
-            while (n < 8 && words >> byte)
-                f.data[n++] = static_cast<uint8_t>(std::strtoul(byte.c_str(), nullptr, 0));
-        f.setLength(static_cast<uint32_t>(n));
-        frames.push_back(f);
+    } catch (const EndOfFileException&) {
+    } catch (const DraveloError& e) {
+        std::printf("%s\n", static_cast<const char*>(e.text.utf8_str()));
     }
 }
 

@@ -1,28 +1,25 @@
 // An independent cross-check against tshark's CANopen dissector: the example
 // log and the real traces, written as pcap of link type 227 and dissected
-// with "-d can.subdissector,canopen", must agree with this decoder's detail
-// lines on NMT commands and nodes, node-guarding states and toggle bits,
-// emergency codes and error registers, and SDO command specifiers, object
-// indexes and subindexes and abort codes, frame by frame. tshark dissects
-// each frame alone, so it reads the data segments of SDO block transfers as
-// commands: those frames, and SDO frames shorter than 8 bytes, are left out
-// of the SDO comparison. Skipped when tshark is not installed.
+// with "-d can.subdissector,canopen", must agree with the detail lines that
+// the decode test tool prints in CANopen mode on NMT commands and nodes,
+// node-guarding states and toggle bits, emergency codes and error registers,
+// and SDO command specifiers, object indexes and subindexes and abort codes,
+// frame by frame. tshark dissects each frame alone, so it reads the data
+// segments of SDO block transfers as commands: those frames, and SDO frames
+// shorter than 8 bytes, are left out of the SDO comparison. Skipped when
+// tshark is not installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "capture/MessageStore.h"
-#include "decoding/ParsedMessage.h"
-#include "decoding/canopen/CANopenParser.h"
 #include "tests/decoding/CanPcap.h"
+#include "tests/decoding/DecodeToolOutput.h"
 #include "tests/decoding/TraceFile.h"
 #include "tests/support/TempDir.h"
 
@@ -60,9 +57,9 @@ std::vector<std::string> split(const std::string& line, char sep) {
 // tshark's fields per packet (numbered from 1).
 std::map<int, Fields> tsharkFields(const std::string& pcap) {
     // The client's and the server's command specifier are one field here.
-    static const char* const names[] = {
-        "nmt.cs", "nmt.node", "guard.state",  "guard.toggle", "emcy.code", "emcy.reg",
-        "sdo.cs", "sdo.cs",   "sdo.index",    "sdo.subindex", "sdo.abort"};
+    static const char* const names[] = {"nmt.cs",    "nmt.node",     "guard.state", "guard.toggle",
+                                        "emcy.code", "emcy.reg",     "sdo.cs",      "sdo.cs",
+                                        "sdo.index", "sdo.subindex", "sdo.abort"};
     constexpr int kNames = sizeof names / sizeof names[0];
     const std::string out =
         run("tshark -r '" + pcap +
@@ -85,7 +82,13 @@ std::map<int, Fields> tsharkFields(const std::string& pcap) {
     return result;
 }
 
-// The same fields read back from the texts of this decoder's detail lines.
+// The same fields read back from the texts of the decode tool's detail lines.
+struct Decoded {
+    Fields fields;
+    bool error = false;        // the row is marked as an error
+    bool sdoExcluded = false;  // a block data segment, or an SDO frame short of 8 bytes
+};
+
 Fields fieldsFromTexts(const std::vector<std::string>& texts) {
     Fields fields;
     unsigned a = 0;
@@ -111,39 +114,18 @@ bool isSdoFrame(const CanFrame& f) {
     return (fc == 0x580 || fc == 0x600) && (f.id & 0x7F) != 0;
 }
 
-struct Decoded {
-    Fields fields;
-    bool error = false;        // flag bit 11 after decoding
-    bool sdoExcluded = false;  // a block data segment, or an SDO frame short of 8 bytes
-};
-
-std::vector<Decoded> decodeHere(const std::vector<CanFrame>& frames) {
-    MessageStore store(static_cast<int32_t>(frames.size()));
-    CANopenParser parser(&store);
-    store.setTracker(&parser);
-    for (const CanFrame& f : frames) store.add(f);
-    store.setTracker(nullptr);
-    std::vector<Decoded> decoded;
-    for (int32_t i = 0; i < static_cast<int32_t>(frames.size()); ++i) {
-        CanFrame f;
-        store.get(i, f);
-        std::unique_ptr<ParsedMessage> msg(parser.parseDetail(f));
-        std::vector<std::string> texts;
-        for (int line = 0; msg->getFrag(line, 0); ++line)
-            for (int pos = 0; const MessageFrag* frag = msg->getFrag(line, pos); ++pos)
-                texts.push_back(frag->text.ToStdString());
-        const bool segment =
-            !texts.empty() && std::find_if(texts.begin(), texts.end(), [](const std::string& t) {
-                                  return t.rfind("Data block control byte", 0) == 0;
-                              }) != texts.end();
-        const bool excluded = isSdoFrame(f) && (segment || Parser::signedLength(f) != 8);
-        Fields fields = fieldsFromTexts(texts);
-        if (excluded)
-            for (const char* name : {"sdo.cs", "sdo.index", "sdo.subindex", "sdo.abort"})
-                fields.erase(name);
-        decoded.push_back({fields, (f.flags & FLAG_ERROR) != 0, excluded});
-    }
-    return decoded;
+// Decoded fields of one row; the SDO fields of frames that tshark cannot
+// read as this decoder does are dropped.
+Decoded decodedRow(const DecodedRow& row, const CanFrame& frame) {
+    Decoded d{fieldsFromTexts(row.texts), row.kind == 3, false};
+    const bool segment = std::find_if(row.texts.begin(), row.texts.end(), [](const std::string& t) {
+                             return t.rfind("Data block control byte", 0) == 0;
+                         }) != row.texts.end();
+    d.sdoExcluded = isSdoFrame(frame) && (segment || frame.length() != 8);
+    if (d.sdoExcluded)
+        for (const char* name : {"sdo.cs", "sdo.index", "sdo.subindex", "sdo.abort"})
+            d.fields.erase(name);
+    return d;
 }
 
 class TsharkCrossCheck : public ::testing::TestWithParam<std::string> {};
@@ -156,7 +138,13 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
     const std::string pcap = dir.file("trace.pcap");
     ASSERT_TRUE(writeCanPcap(pcap, frames));
     const std::map<int, Fields> theirs = tsharkFields(pcap);
-    const std::vector<Decoded> ours = decodeHere(frames);
+    const DecodeToolRun tool = decodeWithTool(GetParam());
+    ASSERT_EQ(tool.status, 0) << tool.err;
+    EXPECT_EQ(tool.err, "");
+    ASSERT_EQ(tool.rows.size(), frames.size());
+    std::vector<Decoded> ours;
+    for (size_t i = 0; i < tool.rows.size(); ++i)
+        ours.push_back(decodedRow(tool.rows[i], frames[i]));
 
     std::map<std::string, int> compared;
     int mismatches = 0;

@@ -1,45 +1,23 @@
 #pragma once
 
-#include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "capture/CanFrame.h"
+#include "capture/EndOfFileException.h"
+#include "capture/LogReader.h"
 
-// Reads the lines of a log file as the log writer writes them
-// ("%9u CAN%d: 0x%08x - 0x%02x ...", "%9u RTR%d: 0x%08x", "%9u ERROR%d:").
+// Every frame of a log file, read by the program's own log reader (lines
+// that are not frames are skipped, as the reader threads skip them).
 inline std::vector<CanFrame> readTraceFile(const std::string& path) {
     std::vector<CanFrame> frames;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string time, kind, ident, dash, byte;
-        if (!(words >> time >> kind)) continue;
-        CanFrame f;
-        f.timestamp = static_cast<uint32_t>(std::strtoul(time.c_str(), nullptr, 10));
-        size_t prefix = 3;
-        if (kind.rfind("CAN", 0) == 0) {
-            f.setType(FRAME_DATA);
-        } else if (kind.rfind("RTR", 0) == 0) {
-            f.setType(FRAME_REMOTE);
-        } else if (kind.rfind("ERROR", 0) == 0) {
-            f.setType(FRAME_ERROR);
-            prefix = 5;
-        } else {
-            continue;
+    std::unique_ptr<LogReader> reader = LogReader::open(wxString::FromUTF8(path), true);
+    try {
+        for (;;) {
+            CanFrame frame;
+            if (reader->getFrame(frame)) frames.push_back(frame);
         }
-        f.port = static_cast<uint8_t>(std::atoi(kind.c_str() + prefix));
-        if (words >> ident) f.id = static_cast<uint32_t>(std::strtoul(ident.c_str(), nullptr, 0));
-        int n = 0;
-        if (words >> dash)
-            while (n < 8 && words >> byte)
-                f.data[n++] = static_cast<uint8_t>(std::strtoul(byte.c_str(), nullptr, 0));
-        f.setLength(static_cast<uint32_t>(n));
-        frames.push_back(f);
+    } catch (const EndOfFileException&) {
     }
     return frames;
 }

@@ -203,9 +203,11 @@ TEST(CANopenConcurrency, TrackingDecodingAndClearsOverlap) {
             continue;
         }
         if (!isGuarding(f)) {
-            EXPECT_EQ(f.prev, -1);
-            EXPECT_EQ(f.next, -1);
-            EXPECT_EQ(f.links, 0u);
+            if ((f.id & 0x780) != 0x600) {  // SDO frames are linked by their own tracker
+                EXPECT_EQ(f.prev, -1);
+                EXPECT_EQ(f.next, -1);
+                EXPECT_EQ(f.links, 0u);
+            }
             continue;
         }
         ++guardingFrames;

@@ -23,6 +23,10 @@ const std::string kTraces = DRAVELO_TESTDATA_DIR "/real-traces/";
 bool isGuarding(const CanFrame& f) {
     return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0;
 }
+bool isSdo(const CanFrame& f) {
+    const uint32_t fc = f.id & 0x3FFFFF80;
+    return (fc == 0x580 || fc == 0x600) && (f.id & 0x7F) != 0;
+}
 int nodeKey(const CanFrame& f) {
     return f.port * 128 + static_cast<int>(f.id & 0x7F);
 }
@@ -70,9 +74,7 @@ TEST_P(RealTrace, DecodesAndLinksGuardingGroupsSoundly) {
         std::unique_ptr<ParsedMessage> msg(parser->parseDetail(detailRow));
         EXPECT_EQ(detailRow.flags, row.flags) << i;
         if (!isGuarding(f)) {
-            // SDO frames carry their own chains (checked with SDO tracking).
-            const uint32_t fc = f.id & 0x3FFFFF80;
-            if (fc != 0x580 && fc != 0x600) {
+            if (!isSdo(f)) {  // SDO frames are linked by their own tracker
                 EXPECT_EQ(f.prev, -1) << i;
                 EXPECT_EQ(f.links, 0u) << i;
             }

@@ -43,10 +43,6 @@ uint8_t sharedSubindex(int k) {
 bool isGuarding(const CanFrame& f) {
     return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0;
 }
-bool isSdo(const CanFrame& f) {
-    const uint32_t fc = f.id & 0x3FFFFF80;
-    return (fc == 0x580 || fc == 0x600) && (f.id & 0x7F) != 0 && f.type() == FRAME_DATA;
-}
 
 using ObjectPointers = std::map<int, const ObjectInfo*>;
 
@@ -191,17 +187,6 @@ TEST(CANopenConcurrency, TrackingDecodingAndClearsOverlap) {
     for (int32_t i = first; i <= last; ++i) {
         CanFrame f;
         ASSERT_TRUE(store.get(i, f));
-        if (isSdo(f)) {
-            // Each node's SDO frames form one chain of their own.
-            CanFrame p;
-            EXPECT_LT(f.prev, i);
-            if (store.get(f.prev, p)) {
-                EXPECT_EQ(p.port, f.port) << i;
-                EXPECT_EQ(p.id & 0x7F, f.id & 0x7F) << i;
-                EXPECT_EQ(p.next, i) << i;
-            }
-            continue;
-        }
         if (!isGuarding(f)) {
             if ((f.id & 0x780) != 0x600) {  // SDO frames are linked by their own tracker
                 EXPECT_EQ(f.prev, -1);

@@ -4,7 +4,10 @@
 The trace is made up, not recorded: three nodes on port 0 and one on port 1
 boot, are started by NMT, send heartbeats or answer node guarding with the
 toggle bit, follow a 10 ms SYNC with PDOs, and raise and clear emergencies.
-A few malformed frames show how problems are marked.
+The master then reads and writes objects by SDO: expedited, segmented and
+block uploads and downloads, aborts from both sides, and frames that do not
+fit the transfer under way. A few malformed frames show how problems are
+marked.
 
 Usage: make_canopen_example.py [OUTPUT]   (default: canopen_example.log here)
 """
@@ -37,6 +40,129 @@ class Trace:
 
 def emcy(code, register, extra=(0, 0, 0, 0, 0)):
     return (code & 0xFF, code >> 8, register) + tuple(extra)
+
+
+class Sdo:
+    """One SDO conversation with a node: client frames to 0x600 + node,
+    server frames from 0x580 + node, 200 us apart."""
+
+    def __init__(self, trace, node, time, port=0):
+        self.t, self.node, self.time, self.port = trace, node, time, port
+
+    def _frame(self, base, payload):
+        payload = tuple(payload) + (0,) * (8 - len(payload))
+        self.t.data(self.time, base + self.node, payload, self.port)
+        self.time += 200
+
+    def client(self, *payload):
+        self._frame(0x600, payload)
+
+    def server(self, *payload):
+        self._frame(0x580, payload)
+
+
+def obj(index, sub):
+    return (index & 0xFF, index >> 8, sub)
+
+
+def segments(data):
+    """7-byte pieces, the last one shorter and padded."""
+    return [data[i:i + 7] for i in range(0, len(data), 7)]
+
+
+def sdo_traffic(t):
+    name = b"Dravelo demo drive"  # 18 bytes: three segments
+    # Expedited upload of the device type from node 1, then of a 2-byte
+    # status word; expedited downloads of the control word and of a byte.
+    s = Sdo(t, 1, 520000)
+    s.client(0x40, *obj(0x1000, 0))
+    s.server(0x43, *obj(0x1000, 0), 0x92, 0x01, 0x02, 0x00)
+    s.client(0x40, *obj(0x6041, 0))
+    s.server(0x4B, *obj(0x6041, 0), 0x37, 0x06)
+    s.client(0x2B, *obj(0x6040, 0), 0x0F, 0x00)
+    s.server(0x60, *obj(0x6040, 0))
+    s.client(0x2F, *obj(0x6060, 0), 0x01)
+    s.server(0x60, *obj(0x6060, 0))
+
+    # Segmented upload of the device name from node 2, toggling each segment.
+    s = Sdo(t, 2, 530000)
+    s.client(0x40, *obj(0x1008, 0))
+    s.server(0x41, *obj(0x1008, 0), len(name), 0, 0, 0)
+    for k, piece in enumerate(segments(name)):
+        toggle = 0x10 * (k & 1)
+        s.client(0x60 | toggle)
+        last = 1 if (k + 1) * 7 >= len(name) else 0
+        s.server(toggle | ((7 - len(piece)) << 1) | last, *piece)
+
+    # Segmented download of the same text to node 2.
+    s = Sdo(t, 2, 540000)
+    s.client(0x21, *obj(0x2421, 0), len(name), 0, 0, 0)
+    s.server(0x60, *obj(0x2421, 0))
+    for k, piece in enumerate(segments(name)):
+        toggle = 0x10 * (k & 1)
+        last = 1 if (k + 1) * 7 >= len(name) else 0
+        s.client(toggle | ((7 - len(piece)) << 1) | last, *piece)
+        s.server(0x20 | toggle)
+
+    # Block download of 30 bytes to node 1 in sub-blocks of 3 segments; the
+    # server misses segment 3 of the first sub-block and acknowledges 2, so
+    # the client sends from segment 3 again.
+    data = bytes(range(0x41, 0x41 + 30))
+    pieces = segments(data)  # 4 x 7 + 2
+    s = Sdo(t, 1, 550000)
+    s.client(0xC6, *obj(0x2509, 0), len(data), 0, 0, 0)
+    s.server(0xA4, *obj(0x2509, 0), 3)
+    s.client(0x01, *pieces[0])
+    s.client(0x02, *pieces[1])
+    s.client(0x03, *pieces[2])
+    s.server(0xA2, 0x02, 3)
+    s.client(0x01, *pieces[2])
+    s.client(0x02, *pieces[3])
+    s.client(0x83, *pieces[4])
+    s.server(0xA2, 0x03, 3)
+    s.client(0xC1 | ((7 - len(pieces[4])) << 2), 0x34, 0x12)
+    s.server(0xA1)
+
+    # Block upload of 16 bytes from node 5 on port 1 in one sub-block.
+    data = b"block upload ok!"
+    pieces = segments(data)  # 7 + 7 + 2
+    s = Sdo(t, 5, 560000, port=1)
+    s.client(0xA4, *obj(0x1008, 0), 127, 0)
+    s.server(0xC6, *obj(0x1008, 0), len(data), 0, 0, 0)
+    s.client(0xA3)
+    s.server(0x01, *pieces[0])
+    s.server(0x02, *pieces[1])
+    s.server(0x83, *pieces[2])
+    s.client(0xA2, 0x03, 127)
+    s.server(0xC1 | ((7 - len(pieces[2])) << 2), 0xCD, 0xAB)
+    s.client(0xA1)
+
+    # Aborts: node 3 has no object 0x6000 (the server aborts); the master
+    # gives up a segmented upload half way (the client aborts).
+    s = Sdo(t, 3, 570000)
+    s.client(0x40, *obj(0x6000, 0))
+    s.server(0x80, *obj(0x6000, 0), 0x00, 0x00, 0x02, 0x06)
+    s.client(0x40, *obj(0x1008, 0))
+    s.server(0x41, *obj(0x1008, 0), 40, 0, 0, 0)
+    s.client(0x60)
+    s.server(0x00, *b"partial")
+    s.client(0x80, *obj(0x1008, 0), 0x00, 0x00, 0x04, 0x05)
+
+    # Out of step: a download segment nobody asked for, an upload segment
+    # request while idle, a second initiate before the first was answered,
+    # a response to nothing, an invalid command and a short frame.
+    s = Sdo(t, 3, 580000)
+    s.client(0x00, *b"orphan!")
+    s.server(0x20)
+    s.client(0x60)
+    s.client(0x40, *obj(0x1017, 0))
+    s.client(0x40, *obj(0x1017, 0))
+    s.server(0x4B, *obj(0x1017, 0), 0xE8, 0x03)
+    s.server(0x60, *obj(0x1017, 0))
+    s.client(0xE0)
+    t.data(s.time, 0x603, (0x40, 0x17, 0x10))       # SDO of three bytes
+    t.data(s.time + 200, 0x603, ())                 # SDO without data
+    t.remote(s.time + 400, 0x603)                   # SDO as a remote request
 
 
 def build():
@@ -125,6 +251,8 @@ def build():
     t.data(460000, 0x000, (0x02, 0x00))            # stop all nodes
     t.remote(490000, 0x703)
     t.data(490400, 0x703, (0x04,))
+
+    sdo_traffic(t)
     return t.text()
 
 

@@ -1,5 +1,7 @@
 #include "decoding/canopen/CANopenNode.h"
 
+#include <algorithm>
+
 #include "decoding/canopen/ObjectDictionary.h"
 
 CANopenNode::CANopenNode(int nodeId)
@@ -33,6 +35,16 @@ NodeObject* CANopenNode::getObject(uint16_t index, uint8_t subindex) {
     std::unique_ptr<NodeObject>& slot = objects_[objectKey(index, subindex)];
     if (!slot) slot = std::make_unique<NodeObject>(this, dictionary->lookup(index, subindex));
     return slot.get();
+}
+
+std::vector<uint32_t> CANopenNode::objectKeys() {
+    std::vector<uint32_t> keys;
+    {
+        std::lock_guard<std::mutex> locker(objectsLock_);
+        for (const auto& entry : objects_) keys.push_back(entry.first);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 void CANopenNode::restartTracking() {

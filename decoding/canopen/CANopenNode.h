@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "decoding/canopen/EmergencyTable.h"
 #include "decoding/canopen/NodeObject.h"
@@ -38,6 +39,8 @@ public:
     wxString objectName(uint16_t index, uint8_t subindex);
     // This node's record of the object, made on first use.
     NodeObject* getObject(uint16_t index, uint8_t subindex);
+    // Keys (index << 16 | subindex) of the objects made so far, ascending.
+    std::vector<uint32_t> objectKeys();
 
     // Forgets what tracking learnt, as if the node had just been created
     // (the store was cleared). Call under the store lock.

@@ -51,7 +51,35 @@ public:
     wxString parseEmergency(CanFrame& frame, ParsedMessage* detail);
     wxString parseSdo(CanFrame& frame, ParsedMessage* detail);
 
+    // SDO decoding (SdoDecoding.cpp, SdoBlockDecoding.cpp). Runs on the GUI
+    // thread; it reads the stored frame before a block frame through the
+    // store's own locked get, and names objects through findNode, never
+    // holding networksLock_ while it asks the store.
+    wxString parseSdoSegment(CanFrame& frame, ParsedMessage* detail, bool fromServer);
+    wxString parseSdoInitiate(CanFrame& frame, ParsedMessage* detail, bool fromServer);
+    wxString parseSdoInitiateNoData(CanFrame& frame, ParsedMessage* detail, bool fromServer);
+    wxString parseSdoUploadRequest(CanFrame& frame, ParsedMessage* detail, bool fromServer);
+    wxString parseSdoAbort(CanFrame& frame, ParsedMessage* detail);
+    wxString parseSdoBlockUpload(CanFrame& frame, ParsedMessage* detail);
+    wxString parseSdoBlockDownload(CanFrame& frame, ParsedMessage* detail);
+    wxString parseSdoBlockSegment(CanFrame& frame, ParsedMessage* detail);
+    wxString parseSdoInvalid(CanFrame& frame, ParsedMessage* detail);
+    wxString parseObjectId(CanFrame& frame, ParsedMessage* detail);
+    wxString parseSdoValue(CanFrame& frame, ParsedMessage* detail);
+    void checkReservedBits(CanFrame& frame, ParsedMessage* detail, uint8_t mask);
+    void checkReservedBytes(CanFrame& frame, ParsedMessage* detail, int first);
+    void blockSizeText(int byte, CanFrame& frame, ParsedMessage* detail);
+    void crcSupportText(CanFrame& frame, ParsedMessage* detail);
+    // A copy of the stored frame before this one in its transfer; false when
+    // the frame starts its group or the store no longer holds that frame.
+    bool previousRelated(const CanFrame& frame, CanFrame& out);
+    bool isBlockSegment(const CanFrame& frame);
+
 private:
+    void addControlByteLine(const CanFrame& frame, ParsedMessage* detail);
+    void blockDataSize(CanFrame& frame, ParsedMessage* detail);
+    wxString sdoObjectName(const CanFrame& frame, uint16_t index, uint8_t subindex);
+
     CANopenNetwork* findNetLocked(int port);
 
     MessageStore* const store_;

@@ -10,7 +10,7 @@ void CANopenParser::track(int32_t index, CanFrame* frame) {
     if (node == 0) return;
     const uint32_t fc = id & 0x3FFFFF80;
     if ((fc == 0x580 || fc == 0x600) && frame->type() == FRAME_DATA) {
-        if (CANopenNode* n = findNode(frame->port, node)) n->sdo.step(index, frame);
+        if (CANopenNode* n = findNode(frame->port, node)) n->sdo.step(store_, index, frame);
     } else if (fc == 0x700) {
         trackGuarding(index, frame);
     }

@@ -1,11 +1,16 @@
 // An independent cross-check against tshark's CANopen dissector: the example
 // log and the real traces, written as pcap of link type 227 and dissected
 // with "-d can.subdissector,canopen", must agree with the detail lines that
-// the decode test tool prints in CANopen mode on NMT commands and nodes, node-guarding states and toggle bits, and
-// emergency codes and error registers, frame by frame. Skipped when tshark
-// is not installed.
+// the decode test tool prints in CANopen mode on NMT commands and nodes,
+// node-guarding states and toggle bits, emergency codes and error registers,
+// and SDO command specifiers, object indexes and subindexes and abort codes,
+// frame by frame. tshark dissects each frame alone, so it reads the data
+// segments of SDO block transfers as commands: those frames, and SDO frames
+// shorter than 8 bytes, are left out of the SDO comparison. Skipped when
+// tshark is not installed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -21,7 +26,8 @@
 namespace {
 
 // The fields compared, by name: nmt.cs, nmt.node, guard.state, guard.toggle,
-// emcy.code, emcy.reg. Absent when a side does not decode it.
+// emcy.code, emcy.reg, sdo.cs, sdo.index, sdo.subindex, sdo.abort. Absent
+// when a side does not decode it.
 using Fields = std::map<std::string, unsigned long>;
 
 std::string run(const std::string& command) {
@@ -50,22 +56,26 @@ std::vector<std::string> split(const std::string& line, char sep) {
 
 // tshark's fields per packet (numbered from 1).
 std::map<int, Fields> tsharkFields(const std::string& pcap) {
-    static const char* const names[] = {"nmt.cs",       "nmt.node",  "guard.state",
-                                        "guard.toggle", "emcy.code", "emcy.reg"};
+    // The client's and the server's command specifier are one field here.
+    static const char* const names[] = {"nmt.cs",    "nmt.node",     "guard.state", "guard.toggle",
+                                        "emcy.code", "emcy.reg",     "sdo.cs",      "sdo.cs",
+                                        "sdo.index", "sdo.subindex", "sdo.abort"};
+    constexpr int kNames = sizeof names / sizeof names[0];
     const std::string out =
         run("tshark -r '" + pcap +
             "' -d can.subdissector,canopen -T fields -E separator=/t -e frame.number"
             " -e canopen.nmt_ctrl.cd -e canopen.nmt_ctrl.node_id -e canopen.nmt_guard.state"
             " -e canopen.nmt_guard.toggle -e canopen.em.err_code -e canopen.em.err_reg"
-            " 2>/dev/null");
+            " -e canopen.sdo.ccs -e canopen.sdo.scs -e canopen.sdo.main_idx"
+            " -e canopen.sdo.sub_idx -e canopen.sdo.abort_code 2>/dev/null");
     std::map<int, Fields> result;
     std::istringstream lines(out);
     std::string line;
     while (std::getline(lines, line)) {
         const std::vector<std::string> cells = split(line, '\t');
-        if (cells.size() < 7) continue;
+        if (cells.size() < kNames + 1) continue;
         Fields& fields = result[std::atoi(cells[0].c_str())];
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kNames; ++i)
             if (!cells[i + 1].empty())
                 fields[names[i]] = std::strtoul(cells[i + 1].c_str(), nullptr, 0);
     }
@@ -75,7 +85,8 @@ std::map<int, Fields> tsharkFields(const std::string& pcap) {
 // The same fields read back from the texts of the decode tool's detail lines.
 struct Decoded {
     Fields fields;
-    bool error = false;  // the row is marked as an error
+    bool error = false;        // the row is marked as an error
+    bool sdoExcluded = false;  // a block data segment, or an SDO frame short of 8 bytes
 };
 
 Fields fieldsFromTexts(const std::vector<std::string>& texts) {
@@ -90,8 +101,31 @@ Fields fieldsFromTexts(const std::vector<std::string>& texts) {
         }
         if (std::sscanf(t.c_str(), "Emergency error code: 0x%x", &a) == 1) fields["emcy.code"] = a;
         if (std::sscanf(t.c_str(), "Error register: 0x%x", &a) == 1) fields["emcy.reg"] = a;
+        if (std::sscanf(t.c_str(), "SDO control byte: 0x%x", &a) == 1) fields["sdo.cs"] = a >> 5;
+        if (std::sscanf(t.c_str(), "Object Index: 0x%x", &a) == 1) fields["sdo.index"] = a;
+        if (std::sscanf(t.c_str(), "Object sub-index: 0x%x", &a) == 1) fields["sdo.subindex"] = a;
+        if (std::sscanf(t.c_str(), "Abort code: 0x%x", &a) == 1) fields["sdo.abort"] = a;
     }
     return fields;
+}
+
+bool isSdoFrame(const CanFrame& f) {
+    const uint32_t fc = f.id & 0x3FFFFF80;
+    return (fc == 0x580 || fc == 0x600) && (f.id & 0x7F) != 0;
+}
+
+// Decoded fields of one row; the SDO fields of frames that tshark cannot
+// read as this decoder does are dropped.
+Decoded decodedRow(const DecodedRow& row, const CanFrame& frame) {
+    Decoded d{fieldsFromTexts(row.texts), row.kind == 3, false};
+    const bool segment = std::find_if(row.texts.begin(), row.texts.end(), [](const std::string& t) {
+                             return t.rfind("Data block control byte", 0) == 0;
+                         }) != row.texts.end();
+    d.sdoExcluded = isSdoFrame(frame) && (segment || frame.length() != 8);
+    if (d.sdoExcluded)
+        for (const char* name : {"sdo.cs", "sdo.index", "sdo.subindex", "sdo.abort"})
+            d.fields.erase(name);
+    return d;
 }
 
 class TsharkCrossCheck : public ::testing::TestWithParam<std::string> {};
@@ -109,8 +143,8 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
     EXPECT_EQ(tool.err, "");
     ASSERT_EQ(tool.rows.size(), frames.size());
     std::vector<Decoded> ours;
-    for (const DecodedRow& row : tool.rows)
-        ours.push_back({fieldsFromTexts(row.texts), row.kind == 3});
+    for (size_t i = 0; i < tool.rows.size(); ++i)
+        ours.push_back(decodedRow(tool.rows[i], frames[i]));
 
     std::map<std::string, int> compared;
     int mismatches = 0;
@@ -118,7 +152,14 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
         const auto it = theirs.find(static_cast<int>(i) + 1);
         const Fields none;
         const Fields& t = it == theirs.end() ? none : it->second;
+        // tshark leaves some SDO commands undissected (block initiates with
+        // the CRC bit, specifier 7): nothing of such a frame is compared.
+        const bool tsharkSilent = !t.count("sdo.cs");
         for (const auto& [name, value] : ours[i].fields) {
+            if (tsharkSilent && name.rfind("sdo.", 0) == 0) {
+                if (name == "sdo.cs") ++compared["sdo.tshark-silent"];
+                continue;
+            }
             const auto other = t.find(name);
             if (other == t.end() || other->second != value) {
                 if (++mismatches <= 20)
@@ -133,9 +174,11 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
         // Where tshark reads a field from a frame that this decoder does not
         // decode, this decoder must have marked the frame as an error (too
         // short for what its identifier says it is).
-        for (const auto& [name, value] : t)
+        for (const auto& [name, value] : t) {
+            if (ours[i].sdoExcluded && name.rfind("sdo.", 0) == 0) continue;
             if (!ours[i].fields.count(name) && !ours[i].error && ++mismatches <= 20)
                 ADD_FAILURE() << "frame " << i << " " << name << ": only tshark has " << value;
+        }
     }
     EXPECT_EQ(mismatches, 0);
     for (const auto& [name, count] : compared) RecordProperty(name, count);

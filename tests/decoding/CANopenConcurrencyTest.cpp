@@ -103,13 +103,17 @@ TEST(CANopenConcurrency, TrackingDecodingAndClearsOverlap) {
 
     Barrier start(kReaders + kDecoders + 1);
     std::atomic<int> added{0};
-    int clears = 0;
+    std::atomic<int> clears{0};
     std::vector<std::thread> threads;
     for (int r = 0; r < kReaders; ++r)
         threads.emplace_back([&, r] {
             std::mt19937 rng(100 + r);
             start.arriveAndWait();
             for (int i = 0; i < kFramesPerReader; ++i) {
+                // However the threads are scheduled, at least one clear lands
+                // between frames of the same run.
+                if (i == kFramesPerReader / 4)
+                    while (clears.load() == 0) std::this_thread::yield();
                 store.add(randomFrame(rng));
                 ++added;
             }
@@ -158,7 +162,7 @@ TEST(CANopenConcurrency, TrackingDecodingAndClearsOverlap) {
         ++clears;
     }
     for (auto& t : threads) t.join();
-    EXPECT_GT(clears, 0);
+    EXPECT_GT(clears.load(), 0);
     store.setTracker(nullptr);
 
     for (int d = 0; d < kDecoders; ++d) {

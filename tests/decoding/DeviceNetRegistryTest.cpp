@@ -220,6 +220,31 @@ TEST_F(DeviceNetRegistryTest, RepeatedDecodingAddsNoRecord) {
     EXPECT_EQ(connectionCount(), 4);
 }
 
+TEST_F(DeviceNetRegistryTest, RepeatedDecodingSettlesWhenAMovedRecordClaimsTheFrame) {
+    // The one way a second decode of the same frame can add a record: the
+    // first decode moves an existing predefined set to the head, and that set
+    // also carries the frame, with the roles of the two nodes swapped. The
+    // third and later decodes add nothing.
+    const CanFrame openResponse = dnFrame(0x743, {0x05, 0xCB, 0x00, 0x24, 0x04, 0x00});
+    const CanFrame allocated = dnFrame(0x41C, {0x05, 0xCB, 0x00});
+    conversation({
+        {dnFrame(0x785, {0x03, 0x4B, 0x00, 0x10}), "Open Explicit Message request", 0},
+        {openResponse, "Open Explicit Message response", 1},  // 0x41A / 0x41C
+        {dnFrame(0x41A, {0x03, 0x4B, 0x03, 0x01, 0x01, 0x05}),
+         "EXP 5->3: Allocate Master/Slave connection set request", 1},
+        {allocated, "EXP 5<-3: Allocate Master/Slave connection set response", 2},  // 0x41C / 0x41B
+        {dnFrame(0x41C, {0x03, 0x0E, 0x03, 0x01, 0x01}),
+         "EXP 5->3: Get class DeviceNet object, obj: 1, attrib: 1", 2},
+        {dnFrame(0x41B, {0x05, 0x4B, 0x03, 0x01, 0x01, 0x03}),
+         "EXP 3->5: Allocate Master/Slave connection set request", 2},
+        {openResponse, "Open Explicit Message response", 2},  // back at the head
+        {allocated, "EXP 5<-3: Allocate Master/Slave connection set response", 2},
+        {allocated, "EXP 3<-5: Allocate Master/Slave connection set response", 3},
+        {allocated, "EXP 3<-5: Allocate Master/Slave connection set response", 3},
+        {allocated, "EXP 3<-5: Allocate Master/Slave connection set response", 3},
+    });
+}
+
 TEST_F(DeviceNetRegistryTest, ClosingThePredefinedSetByItsInstance) {
     summary(kOpenRequest);
     summary(kOpenResponse);

@@ -125,17 +125,27 @@ const char* lookup(const CodeText (&table)[N], int code) {
     return nullptr;
 }
 
-const char* orUnknown(const char* text) { return text ? text : "Unknown"; }
+const char* orUnknown(const char* text) {
+    return text ? text : "Unknown";
+}
 
 }  // namespace
 
-const char* cipClassName(int classId) { return orUnknown(lookup(kClassNames, classId)); }
+const char* cipClassName(int classId) {
+    return orUnknown(lookup(kClassNames, classId));
+}
 
-const char* cipServiceName(int service) { return orUnknown(lookup(kServiceNames, service)); }
+const char* cipServiceName(int service) {
+    return orUnknown(lookup(kServiceNames, service));
+}
 
-const char* cipGeneralStatusText(int general) { return lookup(kGeneralStatusTexts, general); }
+const char* cipGeneralStatusText(int general) {
+    return lookup(kGeneralStatusTexts, general);
+}
 
-const char* cipWholeStatusText(int code) { return lookup(kWholeStatusTexts, code); }
+const char* cipWholeStatusText(int code) {
+    return lookup(kWholeStatusTexts, code);
+}
 
 const char* allocationChoiceBitName(int bit) {
     return (bit >= 0 && bit < 8) ? kAllocationChoiceBits[bit] : "";

@@ -52,17 +52,18 @@ wxString DeviceNetParser::parseExplicit(CanFrame& frame, ParsedMessage* detail,
     if (detail) {
         detail->newLine(-1, wxString::Format("Explicit message from %d to %d", source, destination),
                         0);
-        detail->newLine(0,
-                        wxString::Format("Explicit message header byte: 0x%02x (%s)", b0,
-                                         maskText(b0, 0xFF)),
-                        0);
+        detail->newLine(
+            0,
+            wxString::Format("Explicit message header byte: 0x%02x (%s)", b0, maskText(b0, 0xFF)),
+            0);
         detail->appendFrag(
             0,
             wxString::Format(fragmented ? "Frag bit (%s), this is part of a fragmented message"
                                         : "Frag bit (%s), this is not a fragmented message",
                              maskText(b0, 0x80)),
             0);
-        detail->appendFrag(0, wxString::Format("Transaction ID field: (%s)", maskText(b0, 0x40)), 0);
+        detail->appendFrag(0, wxString::Format("Transaction ID field: (%s)", maskText(b0, 0x40)),
+                           0);
         detail->appendFrag(0, wxString::Format("MAC ID %d (%s)", b0 & 0x3F, maskText(b0, 0x3F)), 0);
     }
     if (fragmented) return prefix + explicitFragment(frame, detail);
@@ -78,10 +79,9 @@ wxString DeviceNetParser::explicitFragment(CanFrame& frame, ParsedMessage* detai
         "Fragment type %d (%s) - First fragment", "Fragment type %d (%s) - Middle fragment",
         "Fragment type %d (%s) - Last fragment", "Fragment type %d (%s) - Acknowledge"};
     if (detail) {
-        detail->newLine(1,
-                        wxString::Format("Fragmentation protocol byte 0x%02x (%s)", b1,
-                                         maskText(b1, 0xFF)),
-                        0);
+        detail->newLine(
+            1, wxString::Format("Fragmentation protocol byte 0x%02x (%s)", b1, maskText(b1, 0xFF)),
+            0);
         detail->appendFrag(1, wxString::Format(kTypeTexts[type], type, maskText(b1, 0xC0)), 0);
         if (type != 3)
             detail->appendFrag(
@@ -141,12 +141,11 @@ wxString DeviceNetParser::explicitService(CanFrame& frame, ParsedMessage* detail
     const bool response = b1 & 0x80;
     const char* word = response ? "response" : "request";
     if (detail) {
-        detail->newLine(
-            1, wxString::Format("Service field 0x%02x (%s)", b1, maskText(b1, 0xFF)), 0);
-        detail->appendFrag(1,
-                           wxString::Format("R/R field (%s) - This is a %s message",
-                                            maskText(b1, 0x80), word),
-                           0);
+        detail->newLine(1, wxString::Format("Service field 0x%02x (%s)", b1, maskText(b1, 0xFF)),
+                        0);
+        detail->appendFrag(
+            1, wxString::Format("R/R field (%s) - This is a %s message", maskText(b1, 0x80), word),
+            0);
         detail->appendFrag(1,
                            wxString::Format("Service code %d (%s) - %s", service,
                                             maskText(b1, 0x7F), cipServiceName(service)),
@@ -210,15 +209,15 @@ wxString DeviceNetParser::explicitAllocation(CanFrame& frame, ParsedMessage* det
     // Only the DeviceNet object (class 3) allocates the predefined set; a
     // response goes by the class of the last request on its connection.
     if (connection.lastClass != 3) return wxEmptyString;
-    const wxString text = wxString("Allocate Master/Slave connection set ") +
-                          (response ? "response" : "request");
+    const wxString text =
+        wxString("Allocate Master/Slave connection set ") + (response ? "response" : "request");
     if (!response) {
         const int choice = byteAt(frame, position);
         if (detail) {
-            detail->newLine(position,
-                            wxString::Format("Allocation choice 0x%02x: %s", choice,
-                                             maskText(choice, 0xFF)),
-                            0);
+            detail->newLine(
+                position,
+                wxString::Format("Allocation choice 0x%02x: %s", choice, maskText(choice, 0xFF)),
+                0);
             for (int bit = 7; bit >= 0; --bit)
                 if (choice & (1 << bit))
                     detail->appendFrag(position,

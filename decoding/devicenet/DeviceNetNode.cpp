@@ -17,7 +17,9 @@ DeviceNetNode* DeviceNetNode::find(int mac) {
     return node;
 }
 
-DeviceNetNode* DeviceNetNode::first() { return nodeListHead; }
+DeviceNetNode* DeviceNetNode::first() {
+    return nodeListHead;
+}
 
 void DeviceNetNode::clearRegistry() {
     while (nodeListHead) {

@@ -10,11 +10,16 @@ namespace {
 
 wxString groupFourText(int messageId) {
     switch (messageId) {
-        case 0x2C: return "Comm faulted response message";
-        case 0x2D: return "Comm faulted request message";
-        case 0x2E: return "Offline ownership response message";
-        case 0x2F: return "Offline ownership request message";
-        default: return wxString::Format("Type 4 DeviceNet message with id %d", messageId);
+        case 0x2C:
+            return "Comm faulted response message";
+        case 0x2D:
+            return "Comm faulted request message";
+        case 0x2E:
+            return "Offline ownership response message";
+        case 0x2F:
+            return "Offline ownership request message";
+        default:
+            return wxString::Format("Type 4 DeviceNet message with id %d", messageId);
     }
 }
 
@@ -51,7 +56,9 @@ ParsedMessage* DeviceNetParser::parseDetail(CanFrame& frame) {
     return msg;
 }
 
-void DeviceNetParser::relatedMessages(int32_t, wxArrayInt& out) { out.Empty(); }
+void DeviceNetParser::relatedMessages(int32_t, wxArrayInt& out) {
+    out.Empty();
+}
 
 wxString DeviceNetParser::parseDupMacCheck(CanFrame& frame, ParsedMessage* detail) {
     const int mac = (frame.id >> 3) & 0x3F;
@@ -65,11 +72,11 @@ wxString DeviceNetParser::parseDupMacCheck(CanFrame& frame, ParsedMessage* detai
     }
     if (detail) {
         const uint8_t b0 = frame.data[0];
-        detail->newLine(0,
-                        wxString::Format("R/R code (%s), Dupliciate ID %s node %d",
-                                         bitMaskText(b0, 0x80),
-                                         (b0 & 0x80) ? "response to" : "request from", mac),
-                        0);
+        detail->newLine(
+            0,
+            wxString::Format("R/R code (%s), Dupliciate ID %s node %d", bitMaskText(b0, 0x80),
+                             (b0 & 0x80) ? "response to" : "request from", mac),
+            0);
         detail->newLine(
             0, wxString::Format("Physical port number %d (%s)", b0 & 0x7F, bitMaskText(b0, 0x7F)),
             0);
@@ -82,9 +89,9 @@ wxString DeviceNetParser::parseDupMacCheck(CanFrame& frame, ParsedMessage* detai
 wxString DeviceNetParser::parseUnconnected(CanFrame& frame, ParsedMessage* detail, bool request) {
     const int source = frame.id & 0x3F;
     const int destination = frame.data[0] & 0x3F;
-    const wxString summaryText = wxString::Format("Unconnected Explicit %s from %d to %d",
-                                                  request ? "Request" : "Response", source,
-                                                  destination);
+    const wxString summaryText =
+        wxString::Format("Unconnected Explicit %s from %d to %d", request ? "Request" : "Response",
+                         source, destination);
     if (detail) {
         detail->newLine(-1, wxString::Format("Unconnected explicit message from %d", source), 0);
         detail->newLine(0,

@@ -13,18 +13,29 @@ ExplicitConnection* connectionListHead = nullptr;
 
 void ExplicitConnection::setBodyFormat(int format) {
     switch (format) {
-        case 1: class16 = false; instance16 = true; break;
-        case 2: class16 = true; instance16 = true; break;
-        case 3: class16 = true; instance16 = false; break;
-        default: class16 = false; instance16 = false; break;
+        case 1:
+            class16 = false;
+            instance16 = true;
+            break;
+        case 2:
+            class16 = true;
+            instance16 = true;
+            break;
+        case 3:
+            class16 = true;
+            instance16 = false;
+            break;
+        default:
+            class16 = false;
+            instance16 = false;
+            break;
     }
 }
 
 bool ExplicitConnection::sameConnectionAs(const ExplicitConnection& other) const {
     return requestId == other.requestId && responseId == other.responseId &&
            clientMac == other.clientMac && serverMac == other.serverMac &&
-           instance == other.instance && class16 == other.class16 &&
-           instance16 == other.instance16;
+           instance == other.instance && class16 == other.class16 && instance16 == other.instance16;
 }
 
 ExplicitConnection* ExplicitConnection::find(const CanFrame& frame) {
@@ -117,7 +128,9 @@ void ExplicitConnection::unlink() {
     prev = nullptr;
 }
 
-ExplicitConnection* ExplicitConnection::first() { return connectionListHead; }
+ExplicitConnection* ExplicitConnection::first() {
+    return connectionListHead;
+}
 
 void ExplicitConnection::clearRegistry() {
     while (connectionListHead) {

@@ -16,7 +16,8 @@ namespace {
 
 const std::string kTool = DRAVELO_BINARY_DIR "/dravelo-decode";
 const std::string kSample = DRAVELO_SOURCE_DIR "/samples/devicenet_example.log";
-const std::string kGolden = DRAVELO_SOURCE_DIR "/tests/decoding/golden/devicenet_example_detail.txt";
+const std::string kGolden =
+    DRAVELO_SOURCE_DIR "/tests/decoding/golden/devicenet_example_detail.txt";
 
 class DeviceNetExampleLog : public testing::Test {
 protected:
@@ -128,9 +129,9 @@ TEST_F(DeviceNetExampleLog, ExplicitMessages) {
         "\t2.2\t1\t1\t0\tService code 20 (x0010100) - Error response\n"
         "\t3.0\t2\t2\t1\tError 0xff0e - Attribute not settable\n"
         "30\t");
-    expectBlock("36\t0.014400\t0x00000452\tEXP 1->10: Get class Quelta Error log, obj: 1, attrib: 3\t0\n");
     expectBlock(
-        "53\t0.021200\t0x0000070c\tEXP 1<-12: Value: 0xcafe0001 (-889323519)\t0\n");
+        "36\t0.014400\t0x00000452\tEXP 1->10: Get class Quelta Error log, obj: 1, attrib: 3\t0\n");
+    expectBlock("53\t0.021200\t0x0000070c\tEXP 1<-12: Value: 0xcafe0001 (-889323519)\t0\n");
     expectBlock(
         "55\t0.022000\t0x0000070c\tEXP 1<-12: Error 0x0105 - Path destination unknown, Additional "
         "info: 0x01\t2\n");

@@ -20,14 +20,16 @@ std::vector<Line> join(std::initializer_list<std::vector<Line>> parts) {
 // Client 5 sends on 0x045, server 3 answers on 0x083.
 const std::vector<Line> kFrom5 = {{{-1, 1, 0, "Explicit message from 5 to 3"}}};
 const std::vector<Line> kFrom3 = {{{-1, 1, 0, "Explicit message from 3 to 5"}}};
-const std::vector<Line> kHeader03 = {{{0, 1, 0, "Explicit message header byte: 0x03 (00000011)"},
-                                      {0, 1, 0, "Frag bit (0xxxxxxx), this is not a fragmented message"},
-                                      {0, 1, 0, "Transaction ID field: (x0xxxxxx)"},
-                                      {0, 1, 0, "MAC ID 3 (xx000011)"}}};
-const std::vector<Line> kHeader05 = {{{0, 1, 0, "Explicit message header byte: 0x05 (00000101)"},
-                                      {0, 1, 0, "Frag bit (0xxxxxxx), this is not a fragmented message"},
-                                      {0, 1, 0, "Transaction ID field: (x0xxxxxx)"},
-                                      {0, 1, 0, "MAC ID 5 (xx000101)"}}};
+const std::vector<Line> kHeader03 = {
+    {{0, 1, 0, "Explicit message header byte: 0x03 (00000011)"},
+     {0, 1, 0, "Frag bit (0xxxxxxx), this is not a fragmented message"},
+     {0, 1, 0, "Transaction ID field: (x0xxxxxx)"},
+     {0, 1, 0, "MAC ID 3 (xx000011)"}}};
+const std::vector<Line> kHeader05 = {
+    {{0, 1, 0, "Explicit message header byte: 0x05 (00000101)"},
+     {0, 1, 0, "Frag bit (0xxxxxxx), this is not a fragmented message"},
+     {0, 1, 0, "Transaction ID field: (x0xxxxxx)"},
+     {0, 1, 0, "MAC ID 5 (xx000101)"}}};
 const std::vector<Line> kHeader83 = {
     {{0, 1, 0, "Explicit message header byte: 0x83 (10000011)"},
      {0, 1, 0, "Frag bit (1xxxxxxx), this is part of a fragmented message"},
@@ -46,12 +48,12 @@ std::vector<Line> service(const char* field, bool response, const char* code) {
                        : "R/R field (0xxxxxxx) - This is a request message"},
              {1, 1, 0, code}}};
 }
-const std::vector<Line> kGetRequest =
-    service("Service field 0x0e (00001110)", false, "Service code 14 (x0001110) - Get Attribute Single");
-const std::vector<Line> kGetResponse =
-    service("Service field 0x8e (10001110)", true, "Service code 14 (x0001110) - Get Attribute Single");
-const std::vector<Line> kSetRequest =
-    service("Service field 0x10 (00010000)", false, "Service code 16 (x0010000) - Set Attribute Single");
+const std::vector<Line> kGetRequest = service("Service field 0x0e (00001110)", false,
+                                              "Service code 14 (x0001110) - Get Attribute Single");
+const std::vector<Line> kGetResponse = service("Service field 0x8e (10001110)", true,
+                                               "Service code 14 (x0001110) - Get Attribute Single");
+const std::vector<Line> kSetRequest = service("Service field 0x10 (00010000)", false,
+                                              "Service code 16 (x0010000) - Set Attribute Single");
 const std::vector<Line> kIdentity11 = {{{2, 1, 0, "Class 0x0001 (Identity object)"}},
                                        {{3, 1, 0, "Instance 0x0001"}}};
 
@@ -103,27 +105,35 @@ TEST_F(DeviceNetExplicitTest, GetAndSetAttributeSingle) {
         {"get request, 16-bit class and instance", 2,
          dnFrame(0x045, {0x03, 0x0E, 0x01, 0x00, 0x01, 0x00, 0x07}),
          "EXP 5->3: Get class Identity object, obj: 1, attrib: 7", 0,
-         join({kFrom5, kHeader03, kGetRequest,
+         join({kFrom5,
+               kHeader03,
+               kGetRequest,
                {{{2, 2, 0, "Class 0x0001 (Identity object)"}},
                 {{4, 2, 0, "Instance 0x0001"}},
                 {{6, 1, 0, "Attrib 0x07"}}}})},
         {"get request, 8-bit class, 16-bit instance", 1,
          dnFrame(0x045, {0x03, 0x0E, 0x0F, 0x03, 0x01, 0x05}),
          "EXP 5->3: Get class Parameter object, obj: 259, attrib: 5", 0,
-         join({kFrom5, kHeader03, kGetRequest,
+         join({kFrom5,
+               kHeader03,
+               kGetRequest,
                {{{2, 1, 0, "Class 0x000f (Parameter object)"}},
                 {{3, 2, 0, "Instance 0x0103"}},
                 {{5, 1, 0, "Attrib 0x05"}}}})},
         {"get request, 16-bit class, 8-bit instance", 3,
          dnFrame(0x045, {0x03, 0x0E, 0x64, 0x00, 0x02, 0x09}),
          "EXP 5->3: Get class Quelta Error log, obj: 2, attrib: 9", 0,
-         join({kFrom5, kHeader03, kGetRequest,
+         join({kFrom5,
+               kHeader03,
+               kGetRequest,
                {{{2, 2, 0, "Class 0x0064 (Quelta Error log)"}},
                 {{4, 1, 0, "Instance 0x0002"}},
                 {{5, 1, 0, "Attrib 0x09"}}}})},
         {"get request cut short: fields read as stored", 0, dnFrame(0x045, {0x03, 0x0E}),
          "EXP 5->3: Get class Unknown, obj: 0, attrib: 0", 0,
-         join({kFrom5, kHeader03, kGetRequest,
+         join({kFrom5,
+               kHeader03,
+               kGetRequest,
                {{{2, 1, 0, "Class 0x0000 (Unknown)"}},
                 {{3, 1, 0, "Instance 0x0000"}},
                 {{4, 1, 0, "Attrib 0x00"}}}})},
@@ -147,7 +157,10 @@ TEST_F(DeviceNetExplicitTest, GetAndSetAttributeSingle) {
          join({kFrom3, kHeader05, kGetResponse, {{{2, 6, 0, "Value: 0x12345678 (305419896)"}}}})},
         {"set request", 0, dnFrame(0x045, {0x03, 0x10, 0x01, 0x01, 0x07, 0x2C, 0x01}),
          "EXP 5->3: Set class Identity object, obj: 1, attrib: 7 to 0x012c (300)", 0,
-         join({kFrom5, kHeader03, kSetRequest, kIdentity11,
+         join({kFrom5,
+               kHeader03,
+               kSetRequest,
+               kIdentity11,
                {{{4, 1, 0, "Attrib 0x07"}}, {{5, 2, 0, "Value: 0x012c (300)"}}}})},
         {"set request without a value", 0, dnFrame(0x045, {0x03, 0x10, 0x01, 0x01, 0x07}),
          "EXP 5->3: Set class Identity object, obj: 1, attrib: 7 to ", 0,
@@ -160,7 +173,9 @@ TEST_F(DeviceNetExplicitTest, GetAndSetAttributeSingle) {
         {"set request with a length field of 12", 2,
          dnFrame(0x045, {0x03, 0x10, 0x01, 0x00, 0x01, 0x00, 0x07, 0xAA}, 12),
          "EXP 5->3: Set class Identity object, obj: 1, attrib: 7 to 0x000000aa (170)", 0,
-         join({kFrom5, kHeader03, kSetRequest,
+         join({kFrom5,
+               kHeader03,
+               kSetRequest,
                {{{2, 2, 0, "Class 0x0001 (Identity object)"}},
                 {{4, 2, 0, "Instance 0x0001"}},
                 {{6, 1, 0, "Attrib 0x07"}},
@@ -169,26 +184,33 @@ TEST_F(DeviceNetExplicitTest, GetAndSetAttributeSingle) {
 }
 
 TEST_F(DeviceNetExplicitTest, ErrorNoOpAndOtherServices) {
-    const std::vector<Line> errorResponse = service(
-        "Service field 0x94 (10010100)", true, "Service code 20 (x0010100) - Error response");
+    const std::vector<Line> errorResponse = service("Service field 0x94 (10010100)", true,
+                                                    "Service code 20 (x0010100) - Error response");
     check({
         {"error response", 0, dnFrame(0x083, {0x05, 0x94, 0x08, 0xFF}),
          "EXP 5<-3: Error 0xff08 - Service not supported", FLAG_WARNING,
-         join({kFrom3, kHeader05, errorResponse,
+         join({kFrom3,
+               kHeader05,
+               errorResponse,
                {{{2, 2, 1, "Error 0xff08 - Service not supported"}}}})},
         {"error response with additional code", 0, dnFrame(0x083, {0x05, 0x94, 0x08, 0x05}),
          "EXP 5<-3: Error 0x0508 - Service not supported, Additional info: 0x05", FLAG_WARNING,
-         join({kFrom3, kHeader05, errorResponse,
+         join({kFrom3,
+               kHeader05,
+               errorResponse,
                {{{2, 2, 1, "Error 0x0508 - Service not supported, Additional info: 0x05"}}}})},
         {"error response, whole code", 0, dnFrame(0x083, {0x05, 0x94, 0x02, 0x02}),
          "EXP 5<-3: Error 0x0202 - Server out of connections", FLAG_WARNING,
-         join({kFrom3, kHeader05, errorResponse,
+         join({kFrom3,
+               kHeader05,
+               errorResponse,
                {{{2, 2, 1, "Error 0x0202 - Server out of connections"}}}})},
         // In a request the code still comes from bytes 2-3; its line follows
         // the class and instance fields.
         {"error service in a request", 0, dnFrame(0x045, {0x03, 0x14, 0x08, 0xFF}),
          "EXP 5->3: Error 0xff08 - Service not supported", FLAG_WARNING,
-         join({kFrom5, kHeader03,
+         join({kFrom5,
+               kHeader03,
                service("Service field 0x14 (00010100)", false,
                        "Service code 20 (x0010100) - Error response"),
                {{{2, 1, 0, "Class 0x0008 (Unknown)"}},
@@ -229,12 +251,12 @@ TEST_F(DeviceNetExplicitTest, FragmentationProtocol) {
         return std::vector<Line>{line};
     };
     const char* first = "Fragment type 0 (00xxxxxx) - First fragment";
-    std::vector<Line> onlyFragment =
-        protocol("Fragmentation protocol byte 0x3f (00111111)", first, "Fragment count 63 (xx111111)");
+    std::vector<Line> onlyFragment = protocol("Fragmentation protocol byte 0x3f (00111111)", first,
+                                              "Fragment count 63 (xx111111)");
     onlyFragment[0].push_back(
         {1, 1, 0, "Fragment count of 0x3F indicates this is the only fragment in message"});
-    std::vector<Line> badCount =
-        protocol("Fragmentation protocol byte 0x05 (00000101)", first, "Fragment count 5 (xx000101)");
+    std::vector<Line> badCount = protocol("Fragmentation protocol byte 0x05 (00000101)", first,
+                                          "Fragment count 5 (xx000101)");
     badCount[0].push_back({1, 1, 1, "Illegal fragment count for first fragment."});
     const std::vector<Line> ack = protocol("Fragmentation protocol byte 0xc1 (11000001)",
                                            "Fragment type 3 (11xxxxxx) - Acknowledge", nullptr);
@@ -242,7 +264,8 @@ TEST_F(DeviceNetExplicitTest, FragmentationProtocol) {
     check({
         {"first fragment", 0, dnFrame(0x045, firstBytes), "EXP 5->3: First fragmented data segment",
          0,
-         join({kFrom5, kHeader83,
+         join({kFrom5,
+               kHeader83,
                protocol("Fragmentation protocol byte 0x00 (00000000)", first,
                         "Fragment count 0 (xx000000)"),
                {{{2, 8, 0, "Fragment data"}}}})},
@@ -254,7 +277,8 @@ TEST_F(DeviceNetExplicitTest, FragmentationProtocol) {
          join({kFrom5, kHeader83, badCount, {{{2, 4, 0, "Fragment data"}}}})},
         {"middle fragment", 0, dnFrame(0x045, {0x83, 0x41, 0x01, 0x02, 0x03}),
          "EXP 5->3: Fragment 1", 0,
-         join({kFrom5, kHeader83,
+         join({kFrom5,
+               kHeader83,
                protocol("Fragmentation protocol byte 0x41 (01000001)",
                         "Fragment type 1 (01xxxxxx) - Middle fragment",
                         "Fragment count 1 (xx000001)"),
@@ -262,11 +286,12 @@ TEST_F(DeviceNetExplicitTest, FragmentationProtocol) {
         // A fragmented response still has the "->" prefix, source first.
         {"last fragment, from the server", 0, dnFrame(0x083, {0x85, 0x82, 0x09}),
          "EXP 3->5: Last Fragment 2", 0,
-         join({kFrom3, kHeader85,
-               protocol("Fragmentation protocol byte 0x82 (10000010)",
-                        "Fragment type 2 (10xxxxxx) - Last fragment",
-                        "Fragment count 2 (xx000010)"),
-               {{{2, 3, 0, "Fragment data"}}}})},
+         join(
+             {kFrom3,
+              kHeader85,
+              protocol("Fragmentation protocol byte 0x82 (10000010)",
+                       "Fragment type 2 (10xxxxxx) - Last fragment", "Fragment count 2 (xx000010)"),
+              {{{2, 3, 0, "Fragment data"}}}})},
         {"acknowledge OK", 0, dnFrame(0x083, {0x85, 0xC1, 0x00}),
          "EXP 3->5: Fragment ack for 1, status OK", 0,
          join({kFrom3, kHeader85, ack, {{{2, 1, 0, "Fragment ACK code 0 - OK"}}}})},
@@ -278,7 +303,9 @@ TEST_F(DeviceNetExplicitTest, FragmentationProtocol) {
          join({kFrom3, kHeader85, ack, {{{2, 1, 1, "Fragment ACK code 2 - Invalid code"}}}})},
         {"acknowledge without its status byte", 0, dnFrame(0x083, {0x85, 0xC1}),
          "EXP 3->5: Bad format, missing frag protocol ACK byte", FLAG_ERROR,
-         join({kFrom3, kHeader85, ack,
+         join({kFrom3,
+               kHeader85,
+               ack,
                {{{0, 0, 2, "Invalid Explicit message.  Fragmentation ACK byte missing."}}}})},
     });
 }
@@ -311,7 +338,9 @@ TEST_F(DeviceNetExplicitTest, AllocationOfThePredefinedMasterSlaveSet) {
                 "Service code 75 (x1001011) - Allocate Master/Slave connection set");
     const Decoded req = detail(dnFrame(0x045, {0x03, 0x4B, 0x03, 0x01, 0x03, 0x05}));
     EXPECT_EQ(req.summary, "EXP 5->3: Allocate Master/Slave connection set request");
-    EXPECT_EQ(req.lines, join({kFrom5, kHeader03, allocRequest,
+    EXPECT_EQ(req.lines, join({kFrom5,
+                               kHeader03,
+                               allocRequest,
                                {{{2, 1, 0, "Class 0x0003 (DeviceNet object)"}},
                                 {{3, 1, 0, "Instance 0x0001"}},
                                 {{4, 1, 0, "Allocation choice 0x03: 00000011"},
@@ -323,7 +352,8 @@ TEST_F(DeviceNetExplicitTest, AllocationOfThePredefinedMasterSlaveSet) {
     const Decoded resp = detail(dnFrame(0x083, {0x05, 0xCB, 0x00}));
     EXPECT_EQ(resp.summary, "EXP 5<-3: Allocate Master/Slave connection set response");
     EXPECT_EQ(resp.lines,
-              join({kFrom3, kHeader05,
+              join({kFrom3,
+                    kHeader05,
                     service("Service field 0xcb (11001011)", true,
                             "Service code 75 (x1001011) - Allocate Master/Slave connection set"),
                     {{{2, 1, 0, "Message body format: 0"}}}}));
@@ -370,20 +400,51 @@ TEST_F(DeviceNetExplicitTest, AllocationNeedsClassThreeAndTheExplicitBit) {
         int connectionsAfter;
         int widths;  // class16 * 2 + instance16 of the new record
     } cases[] = {
-        {"class 1: nothing", 0, {0x03, 0x4B, 0x01, 0x01, 0x03}, {0x05, 0xCB, 0x00}, "EXP 5->3: ",
-         "EXP 5<-3: ", 0, 1, -1},
-        {"poll only: no record", 0, {0x03, 0x4B, 0x03, 0x01, 0x02}, {0x05, 0xCB, 0x00},
+        {"class 1: nothing",
+         0,
+         {0x03, 0x4B, 0x01, 0x01, 0x03},
+         {0x05, 0xCB, 0x00},
+         "EXP 5->3: ",
+         "EXP 5<-3: ",
+         0,
+         1,
+         -1},
+        {"poll only: no record",
+         0,
+         {0x03, 0x4B, 0x03, 0x01, 0x02},
+         {0x05, 0xCB, 0x00},
          "EXP 5->3: Allocate Master/Slave connection set request",
-         "EXP 5<-3: Allocate Master/Slave connection set response", 0x02, 1, -1},
-        {"16-bit request fields, body format 2", 2, {0x03, 0x4B, 0x03, 0x00, 0x01, 0x00, 0x01},
-         {0x05, 0xCB, 0x02}, "EXP 5->3: Allocate Master/Slave connection set request",
-         "EXP 5<-3: Allocate Master/Slave connection set response", 0x01, 2, 3},
-        {"body format 3", 0, {0x03, 0x4B, 0x03, 0x01, 0x01}, {0x05, 0xCB, 0x03},
+         "EXP 5<-3: Allocate Master/Slave connection set response",
+         0x02,
+         1,
+         -1},
+        {"16-bit request fields, body format 2",
+         2,
+         {0x03, 0x4B, 0x03, 0x00, 0x01, 0x00, 0x01},
+         {0x05, 0xCB, 0x02},
          "EXP 5->3: Allocate Master/Slave connection set request",
-         "EXP 5<-3: Allocate Master/Slave connection set response", 0x01, 2, 2},
-        {"body format above 3: 8-bit fields", 0, {0x03, 0x4B, 0x03, 0x01, 0x01}, {0x05, 0xCB, 0x06},
+         "EXP 5<-3: Allocate Master/Slave connection set response",
+         0x01,
+         2,
+         3},
+        {"body format 3",
+         0,
+         {0x03, 0x4B, 0x03, 0x01, 0x01},
+         {0x05, 0xCB, 0x03},
          "EXP 5->3: Allocate Master/Slave connection set request",
-         "EXP 5<-3: Allocate Master/Slave connection set response", 0x01, 2, 0},
+         "EXP 5<-3: Allocate Master/Slave connection set response",
+         0x01,
+         2,
+         2},
+        {"body format above 3: 8-bit fields",
+         0,
+         {0x03, 0x4B, 0x03, 0x01, 0x01},
+         {0x05, 0xCB, 0x06},
+         "EXP 5->3: Allocate Master/Slave connection set request",
+         "EXP 5<-3: Allocate Master/Slave connection set response",
+         0x01,
+         2,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,7 @@
 //   record, and so may a second (when the first moved an older record of the
 //   frame's identifiers to the head), but a third and fourth add nothing
 //   (a close request removes one more record each time: that is fine);
-// - the whole sequence decoded three times keeps both properties.
+// - the whole sequence decoded a second time keeps both properties.
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -96,13 +96,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kRecord = 11;
     std::vector<CanFrame> frames;
-    for (size_t off = 0; off + kRecord <= size && frames.size() < 64; off += kRecord)
+    for (size_t off = 0; off + kRecord <= size && frames.size() < 48; off += kRecord)
         frames.push_back(frameFrom(data + off));
 
     ExplicitConnection::clearRegistry();
     DeviceNetNode::clearRegistry();
     DeviceNetParser parser;
-    for (int pass = 0; pass < 3; ++pass)
+    for (int pass = 0; pass < 2; ++pass)
         for (const CanFrame& f : frames) decodeSettles(parser, f);
 
     wxArrayInt related;

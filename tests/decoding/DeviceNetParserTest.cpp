@@ -24,21 +24,20 @@ CanFrame withType(CanFrame f, uint32_t type) {
     return f;
 }
 
-void runCases(DeviceNetFixture* fixture, const std::vector<Case>& cases,
-              Decoded (DeviceNetFixture::*decode)(const CanFrame&)) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Decoded d = (fixture->*decode)(c.frame);
-        EXPECT_EQ(d.summary, c.summary);
-        EXPECT_EQ(d.flags, c.flags);
-        EXPECT_EQ(d.lines, c.lines);
-    }
-}
-
+// Each case is decoded once with a detail message; none of them may touch
+// the registries.
 class DeviceNetParserTest : public DeviceNetFixture {
 protected:
     void check(const std::vector<Case>& cases) {
-        runCases(this, cases, &DeviceNetParserTest::detail);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Decoded d = detail(c.frame);
+            EXPECT_EQ(d.summary, c.summary);
+            EXPECT_EQ(d.flags, c.flags);
+            EXPECT_EQ(d.lines, c.lines);
+            EXPECT_EQ(DeviceNetNode::first(), nullptr);
+            EXPECT_EQ(ExplicitConnection::first(), nullptr);
+        }
     }
 };
 
@@ -65,7 +64,6 @@ TEST_F(DeviceNetParserTest, OtherThanElevenBitDataFramesArePlainCan) {
           {{1, 1, 0, "New value for receive error counter"}}}},
         {"unknown type", withType(dnFrame(0x1C5, {}), 3), "Unknown frame type: 3", FLAG_ERROR, {}},
     });
-    EXPECT_EQ(DeviceNetNode::first(), nullptr);  // the open request above was not decoded
 }
 
 TEST_F(DeviceNetParserTest, GroupMessagesHaveASummaryAndNoDetail) {

@@ -25,7 +25,11 @@ int64_t steadyNs() {
 uint32_t hostMicros(int64_t steady) {
     static const int64_t steadyBase = steadyNs();
     static const uint64_t hostBase = nowMicroseconds();
-    return static_cast<uint32_t>(hostBase + static_cast<uint64_t>((steady - steadyBase) / 1000));
+    // Rounded down, also for times before the base, so that frames an exact
+    // number of microseconds apart are stamped exactly that far apart.
+    const int64_t since = steady - steadyBase;
+    const int64_t micros = since >= 0 ? since / 1000 : -((-since + 999) / 1000);
+    return static_cast<uint32_t>(hostBase + static_cast<uint64_t>(micros));
 }
 
 // Arbitration order: the 11 base identifier bits, then RTR of a standard
@@ -151,7 +155,8 @@ void SimBus::advance(int64_t nowNs) {
 
 void SimBus::deliver(const Choice& choice, int64_t endBusTime) {
     SimFrame frame = choice.frame;
-    frame.timestamp = hostMicros(endBusTime + offsetNs_);
+    // Stamped at its start of frame, as the card does; handed over at its end.
+    frame.timestamp = hostMicros(choice.start + offsetNs_);
     const SimPort* sender = nullptr;
     if (choice.source) {
         choice.source->sent(endBusTime);

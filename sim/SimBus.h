@@ -15,7 +15,8 @@ class Simulator;
 // it and the frames its ports were given to send. Frames go out one after
 // another, each taking the time of its bits at the bus's bit rate (the
 // lowest identifier wins when several are ready), and reach every listening
-// port on the bus but the sender's, stamped with the host clock at their end.
+// port on the bus but the sender's when they end, stamped with the host
+// clock at their start.
 // The bus clock runs only while a port on the bus is open at a known bit
 // rate; the bus then runs at the rate of the first such port, and a port set
 // to another rate hears nothing. Frames are made on a timer, never when a

@@ -218,18 +218,19 @@ int main(int argc, char** argv) {
             const bool portGood =
                 tally[p].gaps == 0 && tally[p].outOfOrder == 0 && overruns == 0 && share >= 0.95;
             good = good && portGood;
-            std::printf("  port %d: %lld frames stored (%.1f %% of the %.0f the bus time allows), "
-                        "%lld gaps, %lld out of order, %lld overruns, %lld received by the card "
-                        "(%lld unread at stop) %s\n",
-                        p, tally[p].frames, 100 * share, allowed, tally[p].gaps,
-                        tally[p].outOfOrder, overruns, received, received - tally[p].frames,
-                        portGood ? "ok" : "FAILED");
+            std::printf(
+                "  port %d: %lld frames stored (%.1f %% of the %.0f the bus time allows), "
+                "%lld gaps, %lld out of order, %lld overruns, %lld received by the card "
+                "(%lld unread at stop) %s\n",
+                p, tally[p].frames, 100 * share, allowed, tally[p].gaps, tally[p].outOfOrder,
+                overruns, received, received - tally[p].frames, portGood ? "ok" : "FAILED");
         }
         std::printf("  total: %lld frames, %.0f frames/s; goal %.0f frames/s (95 %%)\n", stored,
                     stored / wall, 0.95 * allowed * kPorts / wall);
-        std::printf("  CPU time per frame: capture process %.2f us (%.2f s), simulator %.2f us "
-                    "(%.2f s)\n",
-                    cpu / stored * 1e6, cpu, simCpu / stored * 1e6, simCpu);
+        std::printf(
+            "  CPU time per frame: capture process %.2f us (%.2f s), simulator %.2f us "
+            "(%.2f s)\n",
+            cpu / stored * 1e6, cpu, simCpu / stored * 1e6, simCpu);
         std::printf("  %s\n", good ? "PASS" : "FAIL");
         status = good ? 0 : 1;
         core.shutdown();

@@ -34,9 +34,8 @@ bool ReadManager::openCanPort(int portIndex, int bitRateIndex) {
     // A port that opened but found no free reader slot is closed again when
     // its source is deleted, so a later capture can open it.
     const uint32_t start = startTime_;
-    return openSource("Error opening CAN port: ", [=] {
-        return std::make_unique<CanReader>(portIndex, bitRateIndex, start);
-    });
+    return openSource("Error opening CAN port: ",
+                      [=] { return std::make_unique<CanReader>(portIndex, bitRateIndex, start); });
 }
 
 void ReadManager::resetStartTime() {

@@ -82,7 +82,8 @@ void CanopenTraffic::sent(int64_t end) {
 
 void CanopenTraffic::bootUp(int64_t due) {
     for (size_t i = 0; i < canopenNodeCount(); ++i)
-        push(due + static_cast<int64_t>(i) * kMs, makeFrame(0x700u + canopenNode(i).nodeId, {0x00}));
+        push(due + static_cast<int64_t>(i) * kMs,
+             makeFrame(0x700u + canopenNode(i).nodeId, {0x00}));
 }
 
 void CanopenTraffic::startNodes(int64_t due) {
@@ -127,11 +128,13 @@ void CanopenTraffic::sdoRead(int64_t due) {
     const uint8_t indexHigh = static_cast<uint8_t>(object.index >> 8);
     const uint32_t value = canopenObjectValue(node, object);
     // Expedited upload answer: 0x43 with the count of unused bytes in bits 2-3.
-    SimFrame answer = makeFrame(0x580u + node.nodeId,
-                                {static_cast<uint8_t>(0x43 | ((4 - object.size) << 2)), indexLow,
-                                 indexHigh, object.subIndex, 0, 0, 0, 0});
-    for (int b = 0; b < object.size; ++b) answer.data[4 + b] = static_cast<uint8_t>(value >> (8 * b));
-    push(due, makeFrame(0x600u + node.nodeId, {0x40, indexLow, indexHigh, object.subIndex, 0, 0, 0, 0}),
+    SimFrame answer =
+        makeFrame(0x580u + node.nodeId, {static_cast<uint8_t>(0x43 | ((4 - object.size) << 2)),
+                                         indexLow, indexHigh, object.subIndex, 0, 0, 0, 0});
+    for (int b = 0; b < object.size; ++b)
+        answer.data[4 + b] = static_cast<uint8_t>(value >> (8 * b));
+    push(due,
+         makeFrame(0x600u + node.nodeId, {0x40, indexLow, indexHigh, object.subIndex, 0, 0, 0, 0}),
          kMs, {answer});
 }
 
@@ -140,7 +143,7 @@ void CanopenTraffic::emergency(int64_t due) {
     const uint32_t id = 0x080u + node.nodeId;
     const SimFrame reset = makeFrame(id, {0, 0, 0, 0, 0, 0, 0, 0});
     push(due,
-         makeFrame(id, {static_cast<uint8_t>(node.emcyCode), static_cast<uint8_t>(node.emcyCode >> 8),
-                        0x01, 0, 0, 0, 0, 0}),
+         makeFrame(id, {static_cast<uint8_t>(node.emcyCode),
+                        static_cast<uint8_t>(node.emcyCode >> 8), 0x01, 0, 0, 0, 0, 0}),
          500 * kMs, {reset});
 }

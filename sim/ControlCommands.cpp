@@ -157,7 +157,7 @@ std::string cmdShow(Simulator& sim, const Words& w) {
     out << "ok open=" << (port.open ? 1 : 0) << " ratecode=" << port.rateCode
         << " mode=" << port.portMode << " handles=" << sim.handleCount(port)
         << " pending=" << sim.pendingCount(port) << " requests=" << port.requestCount
-         << " queued=" << port.received.size() << " overruns=" << port.overruns
+        << " queued=" << port.received.size() << " overruns=" << port.overruns
         << " received=" << port.receivedCount << " onbus=" << port.onBus
         << " lastin=" << port.lastBytesIn << " status=" << hex(port.statusWord());
     return out.str();

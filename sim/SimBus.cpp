@@ -176,8 +176,8 @@ void SimBus::rearm(int64_t nowNs) {
     if (!running_ || nextEndNs_ < 0) return;
     const int64_t when = std::max(nextEndNs_, std::min(lastRunNs_ + kTickNs, nowNs + kTickNs));
     timer_ = sim_.loop().addTimer(
-        EventLoop::Clock::time_point(std::chrono::duration_cast<EventLoop::Clock::duration>(
-            std::chrono::nanoseconds(when))),
+        EventLoop::Clock::time_point(
+            std::chrono::duration_cast<EventLoop::Clock::duration>(std::chrono::nanoseconds(when))),
         [this] {
             timer_ = 0;
             const int64_t now = steadyNs();

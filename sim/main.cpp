@@ -8,10 +8,10 @@
 #include "capture/DraveloError.h"
 #include "card/DevicePaths.h"
 #include "sim/CanopenTraffic.h"
-#include "sim/FloodTraffic.h"
-#include "sim/ReplayTraffic.h"
 #include "sim/ControlServer.h"
 #include "sim/EventLoop.h"
+#include "sim/FloodTraffic.h"
+#include "sim/ReplayTraffic.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
 
@@ -24,14 +24,16 @@ bool addTraffic(Simulator& sim, const std::vector<TrafficOption>& traffic, std::
                     sim.addTraffic(option.portIndex, std::make_unique<CanopenTraffic>());
                     break;
                 case TrafficOption::FLOOD:
-                    sim.addTraffic(option.portIndex, std::make_unique<FloodTraffic>(option.portIndex));
+                    sim.addTraffic(option.portIndex,
+                                   std::make_unique<FloodTraffic>(option.portIndex));
                     break;
                 case TrafficOption::REPLAY:
                     sim.addTraffic(option.portIndex, std::make_unique<ReplayTraffic>(option.file));
                     break;
             }
         } catch (const DraveloError& e) {
-            error = "--traffic " + std::to_string(option.portIndex) + ": " + e.message().ToStdString();
+            error =
+                "--traffic " + std::to_string(option.portIndex) + ": " + e.message().ToStdString();
             return false;
         }
     }

@@ -27,18 +27,15 @@ TEST(DecodeToolCapture, CapturedFramesArePrintedAsForFiles) {
     SimProcess sim(1, {"--traffic", "0:canopen"});
     ASSERT_TRUE(sim.ready()) << sim.error();
     ASSERT_EQ(sim.control("port 1 ratecode 3"), "ok");
-    const ProgramResult r =
-        runProgram(kTool, {"--mode", "raw", "--capture", "0:2", "--capture", "1", "--seconds", "1"});
+    const ProgramResult r = runProgram(
+        kTool, {"--mode", "raw", "--capture", "0:2", "--capture", "1", "--seconds", "1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     // The network's start at 500,000 bit/s, timed from its first frame.
     const std::vector<std::string> expected = {
-        "0\t0.000000\t0x00000705\t0x00 \t0",
-        "1\t0.001000\t0x0000070a\t0x00 \t0",
-        "2\t0.002000\t0x00000721\t0x00 \t0",
-        "3\t0.050000\t0x00000000\t0x01 0x00 \t0",
-        "4\t0.100000\t0x00000080\t\t0",
-        "5\t0.100596\t0x00000185\t0x01 0x00 0x25 0x00 \t0",
+        "0\t0.000000\t0x00000705\t0x00 \t0", "1\t0.001000\t0x0000070a\t0x00 \t0",
+        "2\t0.002000\t0x00000721\t0x00 \t0", "3\t0.050000\t0x00000000\t0x01 0x00 \t0",
+        "4\t0.100000\t0x00000080\t\t0",      "5\t0.100596\t0x00000185\t0x01 0x00 0x25 0x00 \t0",
     };
     EXPECT_EQ(firstLines(r.out, expected.size()), expected);
     EXPECT_EQ(sim.show(1, "ratecode"), 1) << "bit-rate index 0 when none is given";

@@ -39,8 +39,8 @@ TEST_F(CanReaderTest, TheLoadIsTheShareOfTheBitRateUsedOverTheTimeSinceTheLastFi
                         // others come within the first second
         double load;
     } cases[] = {
-        {"1,000 standard 8-byte frames in a second at 500,000 bit/s", 2, 0x08, 0x123, 1000,
-         1000000, 22.4},
+        {"1,000 standard 8-byte frames in a second at 500,000 bit/s", 2, 0x08, 0x123, 1000, 1000000,
+         22.4},
         {"extended identifiers count 68 bits", 2, 0x48, 0x1234567, 1000, 1000000, 26.4},
         {"no data bytes, 125,000 bit/s", 4, 0x00, 0x7FF, 100, 1000000, 3.84},
         {"the same bits, the last frame after a pause", 2, 0x08, 0x123, 1000, 2000000, 11.2},
@@ -178,13 +178,13 @@ TEST_F(OpenCanPortTest, AFailedOpenIsReportedAndLeavesThePortClosed) {
         {"no such card", 4, 0, nullptr,
          "Error opening CAN port: Unable to open CAN device \\\\.\\queltacan02\\0"},
         {"unknown bit-rate index", 0, 8, nullptr, "Error opening CAN port: Unknown baud rate: 8"},
-        {"negative bit-rate index", 0, -1, nullptr, "Error opening CAN port: Unknown baud rate: -1"},
+        {"negative bit-rate index", 0, -1, nullptr,
+         "Error opening CAN port: Unknown baud rate: -1"},
         {"port open elsewhere", 1, 0, nullptr,
          "Error opening CAN port: Attempt to reopen an open CAN port"},
         {"refused after the port opened", 0, 0, "fail 0 2 2",
          "Error opening CAN port: CAN driver reported a bad parameter"},
-        {"bit rate refused", 0, 3, "fail 0 5",
-         "Error opening CAN port: CAN card busy error"},
+        {"bit rate refused", 0, 3, "fail 0 5", "Error opening CAN port: CAN card busy error"},
     };
     int reported = 0;
     for (const auto& c : cases) {

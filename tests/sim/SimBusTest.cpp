@@ -140,7 +140,8 @@ void expectFrames(const std::vector<CanFrame>& got, const std::vector<Expected>&
         EXPECT_EQ(got[i].id, expected[i].id);
         EXPECT_EQ(got[i].timestamp - got[0].timestamp, expected[i].at);
         ASSERT_EQ(got[i].length(), expected[i].data.size());
-        for (size_t b = 0; b < expected[i].data.size(); ++b) EXPECT_EQ(got[i].data[b], expected[i].data[b]);
+        for (size_t b = 0; b < expected[i].data.size(); ++b)
+            EXPECT_EQ(got[i].data[b], expected[i].data[b]);
     }
 }
 
@@ -211,7 +212,9 @@ TEST(SimReplay, ALogFileIsReplayedWithItsTimeStamps) {
                          });
     EXPECT_EQ(frames[1].type(), uint32_t{FRAME_REMOTE});
     CanFrame more;
-    EXPECT_DRAVELO_ERROR(port->read(more, 300), 8, "Timeout waiting on CAN message");
+    // The file has ended: no frame within the wait (the host's or the driver's
+    // time-out, whichever comes first).
+    EXPECT_EQ(thrownBy([&] { port->read(more, 300); }).code, 8);
 }
 
 }  // namespace

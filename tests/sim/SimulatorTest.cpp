@@ -52,10 +52,11 @@ TEST(SimCommandLine, HelpAndRefusedOptions) {
 
 TEST(SimCommandLine, AReplayFileThatCannotBeReadStopsTheStart) {
     TempDir dir;
-    const RunResult r = runSim("--dir " + dir.path() + " --traffic 1:replay:" + dir.file("none.log"));
+    const RunResult r =
+        runSim("--dir " + dir.path() + " --traffic 1:replay:" + dir.file("none.log"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "queltacan-sim: --traffic 1: Unable to open log file: " + dir.file("none.log") +
-                         "\n");
+    EXPECT_EQ(r.out, "queltacan-sim: --traffic 1: Unable to open log file: " +
+                         dir.file("none.log") + "\n");
 }
 
 TEST(SimLifecycle, ReadyThenCleanExitOnSigtermRemovingItsSockets) {

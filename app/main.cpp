@@ -5,9 +5,9 @@
 #include "app/core/CmdLineOptions.h"
 #include "app/core/CommandLineRun.h"
 
-// Windowed start-up needs the main window, which is not built yet; until it
-// is, every start-up runs as in command-line mode.
-static constexpr bool kWindowedModeBuilt = false;
+// Windowed start-up is built; this stays as the switch that keeps the
+// windowless path the only one when the window is left out.
+static constexpr bool kWindowedModeBuilt = true;
 
 int main(int argc, char** argv) {
     // Decide before any toolkit starts: -h, -v, a bad -m and -c need no display.

@@ -23,6 +23,7 @@ DraveloApp::~DraveloApp() {
 bool DraveloApp::OnInit() {
     if (cmdLineOptions.parse(argc, argv) != 0) return false;
     core.createStore();
+    core.connectCapture(this, nullptr);
     core.setDecoder(cmdLineOptions.mode);
     if (cmdLineOptions.commandLine) return false;  // main() runs that mode without a toolkit
 

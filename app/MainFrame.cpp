@@ -12,6 +12,7 @@
 
 #include "app/core/AppCore.h"
 #include "app/core/CmdLineOptions.h"
+#include "capture/LogProducer.h"
 #include "icons/ToolIcons.h"
 #include "views/MessageList.h"
 #include "views/MsgDetail.h"

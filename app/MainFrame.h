@@ -7,6 +7,7 @@
 
 class AppCore;
 class CaptureEvents;
+class LogProducer;
 class MessageList;
 class MsgDetail;
 class wxSplitterWindow;
@@ -98,7 +99,6 @@ private:
     void createMenus();
     void createToolBar();
     void setSaveEnabled(bool enabled);
-    void stopLogWriter(bool wait);
 
     Services services_;
     wxSplitterWindow* splitter_ = nullptr;
@@ -110,8 +110,7 @@ private:
     wxMenu* helpMenu_ = nullptr;
     wxStatusBar* statusBar_ = nullptr;
     wxToolBar* toolBar_ = nullptr;
-    struct Writer {};
-    std::unique_ptr<Writer> logWriter_;
+    std::unique_ptr<LogProducer> logWriter_;
 
     wxDECLARE_CLASS(MainFrame);
     wxDECLARE_EVENT_TABLE();

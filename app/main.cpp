@@ -1,6 +1,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdlib>
+
 #include "app/DraveloApp.h"
 #include "app/core/CmdLineOptions.h"
 #include "app/core/CommandLineRun.h"
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
             return runCommandLine(cmdLineOptions);
         }
     }
+    // Scroll bars that stay on screen, unless the user chose otherwise: the
+    // list's position in a long capture should be visible at a glance.
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
     wxApp::SetInstance(new DraveloApp());
     return wxEntry(argc, argv);
 }

@@ -92,6 +92,9 @@ public:
     // Rows drawn by the last buffer update.
     int lastRowsDrawn() const { return lastRowsDrawn_; }
 
+    // The fixed-width font of the rows.
+    static wxFont rowFont();
+
     static const char* const columnHeadings[kColumns];
     static const char* const columnSamples[kColumns];
 

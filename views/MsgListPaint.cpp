@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "capture/MessageStore.h"
+#include "capture/RowText.h"
 #include "decoding/Parser.h"
 #include "views/FragStyle.h"
-#include "views/ListRowText.h"
 #include "views/MessageList.h"
 #include "views/MsgListData.h"
 
@@ -17,6 +17,14 @@ const char* const MsgListData::columnSamples[kColumns] = {
     "This field could potentially contain a very long string, so my example will just be some random "
     "rambling text!"};
 
+wxFont MsgListData::rowFont() {
+    // GTK answers the request for the fixed-width system font with its
+    // proportional one; the columns line up only in a fixed-width font.
+    wxFont font = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
+    if (!font.IsFixedWidth()) font = wxFont(wxFontInfo(font.GetPointSize()).Family(wxFONTFAMILY_TELETYPE));
+    return font;
+}
+
 void MsgListData::makeBuffer(int width, int height) {
     bufDC_.SelectObject(wxNullBitmap);
     bufWidth_ = width;
@@ -25,7 +33,7 @@ void MsgListData::makeBuffer(int width, int height) {
     scratch_ = std::make_unique<wxBitmap>(std::max(width, 1), std::max(height, 1));
     bufDC_.SelectObject(*buffer_);
     bufDC_.SetBackground(*wxWHITE_BRUSH);
-    bufDC_.SetFont(wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT));
+    bufDC_.SetFont(rowFont());
     bufDC_.SetPen(*wxWHITE_PEN);
     bufDC_.SetBrush(*wxWHITE_BRUSH);
     bufDC_.SetTextBackground(*wxWHITE);
@@ -209,9 +217,9 @@ MsgListData::RowTexts MsgListData::rowTexts(int index, bool related) {
     CanFrame previous;
     const bool delta = isDeltaTime();
     const bool hasPrevious = delta && index > 0 && store_->get(index - 1, previous);
-    row.column[0] = listIndexText(index);
-    row.column[1] = listTimeText(frame, delta, baseTime_, hasPrevious ? &previous : nullptr);
-    row.column[2] = listIdText(frame);
+    row.column[0] = wxString::Format("%lu", static_cast<unsigned long>(index));
+    row.column[1] = timeColumnText(frame, hasPrevious ? &previous : nullptr, delta, baseTime_);
+    row.column[2] = idColumnText(frame);
     row.column[3] = summary;
     return row;
 }

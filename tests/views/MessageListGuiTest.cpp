@@ -79,7 +79,8 @@ TEST(MessageList, ColumnsFollowTheWiderOfSampleAndHeadingPlusOneLetter) {
     ListFixture f;
     wxBitmap bmp(10, 10);
     wxMemoryDC dc(bmp);
-    dc.SetFont(wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT));
+    dc.SetFont(MsgListData::rowFont());
+    EXPECT_EQ(dc.GetTextExtent("iiii").GetWidth(), dc.GetTextExtent("MMMM").GetWidth());
     const int gap = dc.GetTextExtent("B").GetWidth();
     int x = 0;
     for (int i = 0; i < MsgListData::kColumns; ++i) {

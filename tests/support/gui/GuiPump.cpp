@@ -9,6 +9,7 @@ bool pumpUntil(const std::function<bool()>& condition, int maxMilliseconds) {
     for (;;) {
         wxTheApp->Yield(true);
         wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();  // also deletes windows that were destroyed
         if (condition()) return true;
         if (watch.Time() > maxMilliseconds) return false;
         wxMilliSleep(5);

@@ -12,6 +12,11 @@
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
+wxSize mainWindowSize(int screenWidth, int screenHeight) {
+    return wxSize(std::min(static_cast<int>(screenWidth * 0.9), 800),
+                  std::min(static_cast<int>(screenHeight * 0.9), 600));
+}
+
 DraveloApp::DraveloApp() = default;
 
 DraveloApp::~DraveloApp() {
@@ -27,13 +32,12 @@ bool DraveloApp::OnInit() {
     core.setDecoder(cmdLineOptions.mode);
     if (cmdLineOptions.commandLine) return false;  // main() runs that mode without a toolkit
 
-    const int width = std::min(static_cast<int>(wxSystemSettings::GetMetric(wxSYS_SCREEN_X) * 0.9), 800);
-    const int height = std::min(static_cast<int>(wxSystemSettings::GetMetric(wxSYS_SCREEN_Y) * 0.9), 600);
+    const wxSize size =
+        mainWindowSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
     MainFrame::Services services;
     services.core = &core;
     services.events = this;
-    auto* frame = new MainFrame(services, nullptr, ID_MAIN_FRAME, _("Dravelo Main Window"), wxDefaultPosition,
-                                wxSize(width, height), wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
+    auto* frame = new MainFrame(services, nullptr, ID_MAIN_FRAME, _("Dravelo Main Window"), wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
     frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == frame) mainFrame = nullptr;
         event.Skip();

@@ -2,11 +2,14 @@
 // commands 20101, 20004 and 20006, Open, Save, Clear, the decoder switch,
 // the view toggles and closing while workers run.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 
+#include "app/DraveloApp.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
@@ -51,6 +54,12 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
     ASSERT_TRUE(fx.frame->splitter()->IsSplit());
     EXPECT_EQ(fx.frame->splitter()->GetWindow2(), fx.frame->detailView());
     expectDetailPaneAtTheBottom(fx);
+}
+
+TEST(MainFrame, TakesNineTenthsOfTheScreenUpTo800By600) {
+    EXPECT_EQ(mainWindowSize(1024, 768), wxSize(800, 600));
+    EXPECT_EQ(mainWindowSize(800, 600), wxSize(720, 540));
+    EXPECT_EQ(mainWindowSize(1000, 500), wxSize(800, 450));
 }
 
 TEST(MainFrame, TheDecoderItemOfTheModeIsChecked) {
@@ -192,7 +201,12 @@ TEST(MainFrame, ClosingWhileAReaderAndAWriterRunLeavesACompleteFile) {
     const std::string saved = readWholeFile(dir.file("saved.log"));
     size_t end = 0;
     for (int i = 0; i < stored; ++i) end = input.find('\n', end) + 1;
-    EXPECT_EQ(saved, input.substr(0, end)) << stored << " frames stored";
+    const std::string expected = input.substr(0, end);
+    EXPECT_EQ(saved.size(), expected.size()) << stored << " frames stored";
+    const auto diff = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(diff.first == saved.end() && diff.second == expected.end())
+        << "first difference at byte " << (diff.first - saved.begin()) << " of " << saved.size() << "; "
+        << stored << " frames stored; errors reported: " << fx.events.errors().size();
 }
 
 TEST(MainFrame, ClearEmptiesTheListAndTheDetail) {

@@ -32,6 +32,16 @@ void expectDetailPaneAtTheBottom(FrameFixture& fx) {
     EXPECT_EQ(splitter->GetWindow2(), fx.frame->detailView());
 }
 
+// Large files: where they part, not a diff of megabytes.
+void expectSameText(const std::string& saved, const std::string& expected, FrameFixture& fx) {
+    EXPECT_EQ(saved.size(), expected.size());
+    const auto diff = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(diff.first == saved.end() && diff.second == expected.end())
+        << "first difference at byte " << (diff.first - saved.begin()) << " of " << saved.size()
+        << "; frames stored " << fx.core.store()->getRange(nullptr, nullptr) << "; errors reported "
+        << fx.events.errors().size();
+}
+
 TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
     FrameFixture fx;
     const struct {
@@ -180,7 +190,7 @@ TEST(MainFrame, SaveDuringALogReadFollowsItToTheEnd) {
     // The read's end stops the run, which stops the writer after a last pass.
     ASSERT_TRUE(fx.waitUntilIdle());
     EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 200000);
-    EXPECT_EQ(readWholeFile(dir.file("saved.log")), readWholeFile(dir.file("big.log")));
+    expectSameText(readWholeFile(dir.file("saved.log")), readWholeFile(dir.file("big.log")), fx);
 }
 
 TEST(MainFrame, ClosingWhileAReaderAndAWriterRunLeavesACompleteFile) {
@@ -203,10 +213,7 @@ TEST(MainFrame, ClosingWhileAReaderAndAWriterRunLeavesACompleteFile) {
     for (int i = 0; i < stored; ++i) end = input.find('\n', end) + 1;
     const std::string expected = input.substr(0, end);
     EXPECT_EQ(saved.size(), expected.size()) << stored << " frames stored";
-    const auto diff = std::mismatch(saved.begin(), saved.end(), expected.begin(), expected.end());
-    EXPECT_TRUE(diff.first == saved.end() && diff.second == expected.end())
-        << "first difference at byte " << (diff.first - saved.begin()) << " of " << saved.size() << "; "
-        << stored << " frames stored; errors reported: " << fx.events.errors().size();
+    expectSameText(saved, expected, fx);
 }
 
 TEST(MainFrame, ClearEmptiesTheListAndTheDetail) {

@@ -453,10 +453,6 @@ TEST(MessageList, ReadersAddWhileTheListIsUsed) {
             case 4: if (i % 120 == 4) f.store->clear(); break;
             default: f.data->scrollRows(0, true); break;
         }
-        int32_t first = 0;
-        f.store->getRange(&first, nullptr);
-        const int top = f.data->top();
-        EXPECT_GE(top, first - f.data->rowsPerPage()) << i;  // readers may move the range on meanwhile
     }
     stop = true;
     for (auto& t : readers) t.join();

@@ -83,15 +83,16 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
 TEST(LogProducerConcurrency, AStopDuringAPassStillWritesEverythingStoredBeforeIt) {
     TempDir dir;
     std::mt19937 rng(7);
-    for (int round = 0; round < 30; ++round) {
-        MessageStore store(2000000);
+    const int32_t capacity = 500000;
+    for (int round = 0; round < 40; ++round) {
+        MessageStore store(capacity);
         const std::string path = dir.file("stop.log");
         LogProducer writer(store, nullptr, path, true);
         const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 160)(rng));
+                           std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 150)(rng));
         std::thread adder([&] {
             CanFrame f;
-            while (std::chrono::steady_clock::now() < until && store.lastIndex() < 2000000 - 257) {
+            while (std::chrono::steady_clock::now() < until && store.lastIndex() < capacity - 257) {
                 for (int i = 0; i < 256; ++i, ++f.timestamp) store.add(f);
             }
         });

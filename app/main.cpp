@@ -7,8 +7,7 @@
 #include "app/core/CmdLineOptions.h"
 #include "app/core/CommandLineRun.h"
 
-// Windowed start-up is built; this stays as the switch that keeps the
-// windowless path the only one when the window is left out.
+// Without it every start-up runs as the command line does.
 static constexpr bool kWindowedModeBuilt = true;
 
 int main(int argc, char** argv) {

@@ -456,6 +456,7 @@ TEST(MessageList, ReadersAddWhileTheListIsUsed) {
     }
     stop = true;
     for (auto& t : readers) t.join();
+    f.addFrames(20);  // a last clear may have left the store almost empty
     int32_t first = 0, last = -1;
     f.store->getRange(&first, &last);
     f.data->scrollRows(last, true);  // the bottom: following again

@@ -1,5 +1,6 @@
 #include "tests/support/gui/ListFixture.h"
 
+#include <gtest/gtest.h>
 #include <wx/sizer.h>
 
 #include "tests/support/gui/GuiPump.h"
@@ -16,7 +17,8 @@ ListFixture::ListFixture(int32_t capacity) : store(std::make_unique<MessageStore
     list->setDetailView(detail);
     data = list->data();
     frame->Show();
-    pumpUntil([this] { return data->rowHeight() > 0 && data->buffer(); });
+    if (!pumpUntil([this] { return data->rowHeight() > 0 && data->buffer(); }, 20000))
+        ADD_FAILURE() << "the row panel was never laid out";
 }
 
 ListFixture::~ListFixture() {
@@ -29,7 +31,8 @@ void ListFixture::sizeForRows(int rows) {
     const int want = rows * data->rowHeight() + data->rowHeight() / 2;
     frame->SetSize(frame->GetSize() + wxSize(0, want - now.GetHeight()));
     frame->Layout();
-    pumpUntil([this, rows] { return data->rowsPerPage() == rows; });
+    if (!pumpUntil([this, rows] { return data->rowsPerPage() == rows; }, 20000))
+        ADD_FAILURE() << "the row panel never held " << rows << " rows; it holds " << data->rowsPerPage();
 }
 
 CanFrame ListFixture::dataFrame(uint32_t id, uint32_t timestamp, std::initializer_list<uint8_t> bytes) {

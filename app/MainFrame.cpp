@@ -56,12 +56,8 @@ MainFrame::MainFrame(const Services& services, wxWindow* parent, wxWindowID id, 
                             wxDefaultPosition, wxDefaultSize, "filedlg");
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     };
-    showMessage = [this](const wxString& text, const wxString& caption) {
-        if (caption == "About Dravelo") {
-            wxMessageDialog(this, text, caption, wxOK).ShowModal();
-            return;
-        }
-        wxMessageBox(text, caption, wxOK | wxCENTRE);
+    showMessage = [](const wxString& text, const wxString& caption, wxWindow* parent) {
+        wxMessageDialog(parent, text, caption, parent ? wxOK : (wxOK | wxCENTRE)).ShowModal();
     };
     create(parent, id, title, pos, size, style);
 }

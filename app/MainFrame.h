@@ -70,9 +70,9 @@ public:
 
     // The file and message dialogs, replaceable so that the commands can be
     // driven without a person at the screen. A chooser returns an empty path
-    // when cancelled.
+    // when cancelled; a message without a parent is centred on the screen.
     std::function<wxString(bool save)> chooseFile;
-    std::function<void(const wxString& text, const wxString& caption)> showMessage;
+    std::function<void(const wxString& text, const wxString& caption, wxWindow* parent)> showMessage;
 
     void onOpen(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);

@@ -32,7 +32,7 @@ void MainFrame::onSave(wxCommandEvent&) {
                         "There are currently no CAN messages to save.\n\nIf you want to record new data as "
                         "it's received, first press the 'play' button to start receiving CAN messages, then "
                         "press 'save' to select a file."),
-                    "Message");
+                    "Message", nullptr);
         return;
     }
     const wxString path = chooseFile(true);
@@ -40,7 +40,7 @@ void MainFrame::onSave(wxCommandEvent&) {
     try {
         logWriter_ = std::make_unique<LogProducer>(*services_.core->store(), services_.events, path, !idle);
     } catch (const DraveloError& error) {
-        showMessage(error.message(), "Message");
+        showMessage(error.message(), "Message", nullptr);
         return;
     }
     setSaveEnabled(false);

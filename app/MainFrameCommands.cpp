@@ -37,7 +37,7 @@ void MainFrame::onDecoderRaw(wxCommandEvent&) { services_.core->setDecoder(1); }
 void MainFrame::onDecoderCANopen(wxCommandEvent&) { services_.core->setDecoder(2); }
 
 void MainFrame::onAbout(wxCommandEvent&) {
-    showMessage("Quelta Dravelo \n\nVersion " + versionString(), "About Dravelo");
+    showMessage("Quelta Dravelo \n\nVersion " + versionString(), "About Dravelo", this);
 }
 
 void MainFrame::onPlay(wxCommandEvent&) {
@@ -46,7 +46,7 @@ void MainFrame::onPlay(wxCommandEvent&) {
     showMessage(
         "No CAN cards found in system.  Please confirm that the hardware and drivers are installed "
         "properly and try again.",
-        "Message");
+        "Message", nullptr);
 }
 
 void MainFrame::onClear(wxCommandEvent&) { services_.core->store()->clear(); }

@@ -158,11 +158,11 @@ TEST(MainFrame, SaveWithNothingStoredWhileIdleOnlyExplains) {
     fx.command(wxID_SAVE);
     EXPECT_EQ(fx.filesAsked, 0);
     ASSERT_EQ(fx.messages.size(), 1u);
-    EXPECT_EQ(fx.messages[0].first,
+    EXPECT_EQ(fx.messages[0].text,
               "There are currently no CAN messages to save.\n\nIf you want to record new data as it's received, "
               "first press the 'play' button to start receiving CAN messages, then press 'save' to select a "
               "file.");
-    EXPECT_EQ(fx.messages[0].second, "Message");
+    EXPECT_EQ(fx.messages[0].caption, "Message");
     EXPECT_FALSE(fx.frame->hasLogWriter());
 }
 
@@ -172,8 +172,8 @@ TEST(MainFrame, SaveToAFileThatCannotBeCreatedIsReported) {
     fx.nextPath = "/nonexistent/out.log";
     fx.command(wxID_SAVE);
     ASSERT_EQ(fx.messages.size(), 1u);
-    EXPECT_EQ(fx.messages[0].first, "Unable to open log file: /nonexistent/out.log");
-    EXPECT_EQ(fx.messages[0].second, "Message");
+    EXPECT_EQ(fx.messages[0].text, "Unable to open log file: /nonexistent/out.log");
+    EXPECT_EQ(fx.messages[0].caption, "Message");
     EXPECT_FALSE(fx.frame->hasLogWriter());
     EXPECT_TRUE(fx.toolEnabled(wxID_SAVE));
 }
@@ -246,10 +246,12 @@ TEST(MainFrame, RefusalsAndTheAboutBoxSpeakInMessageBoxes) {
     fx.command(ID_PLAY);
     fx.command(wxID_ABOUT);
     ASSERT_EQ(fx.messages.size(), 2u);
-    EXPECT_EQ(fx.messages[0].first, kNoCard);
-    EXPECT_EQ(fx.messages[0].second, "Message");
-    EXPECT_EQ(fx.messages[1].first, "Quelta Dravelo \n\nVersion 0.12");
-    EXPECT_EQ(fx.messages[1].second, "About Dravelo");
+    EXPECT_EQ(fx.messages[0].text, kNoCard);
+    EXPECT_EQ(fx.messages[0].caption, "Message");
+    EXPECT_EQ(fx.messages[1].text, "Quelta Dravelo \n\nVersion 0.12");
+    EXPECT_EQ(fx.messages[1].caption, "About Dravelo");
+    EXPECT_FALSE(fx.messages[0].onTheFrame);  // refusals: no parent, centred
+    EXPECT_TRUE(fx.messages[1].onTheFrame);   // the About box belongs to the window
     EXPECT_TRUE(fx.toolEnabled(ID_PLAY));  // Play found no card: still idle, store kept
     EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 1);
 }

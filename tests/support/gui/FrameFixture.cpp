@@ -38,8 +38,8 @@ FrameFixture::FrameFixture(int mode, int32_t capacity) {
         ++filesAsked;
         return nextPath;
     };
-    frame->showMessage = [this](const wxString& text, const wxString& caption) {
-        messages.emplace_back(text.ToStdString(), caption.ToStdString());
+    frame->showMessage = [this](const wxString& text, const wxString& caption, wxWindow* parent) {
+        messages.push_back({text.ToStdString(), caption.ToStdString(), parent != nullptr});
     };
     events.target = frame;
     frame->Show();

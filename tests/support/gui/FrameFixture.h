@@ -49,7 +49,12 @@ public:
     bool frameGone = false;
     wxString nextPath;
     int filesAsked = 0;
-    std::vector<std::pair<std::string, std::string>> messages;  // text, caption
+    struct Message {
+        std::string text;
+        std::string caption;
+        bool onTheFrame;  // parented to the main window, else centred on the screen
+    };
+    std::vector<Message> messages;
 };
 
 // A log file of n data frames in the program's own format.

@@ -14,8 +14,8 @@
 const char* const MsgListData::columnHeadings[kColumns] = {"#", "Time", "ID", "Value"};
 const char* const MsgListData::columnSamples[kColumns] = {
     "8888888888", "-8888.888888", "0x88888888",
-    "This field could potentially contain a very long string, so my example will just be some random "
-    "rambling text!"};
+    ("This field could potentially contain a very long string, so my example will just be some random "
+     "rambling text!")};
 
 wxFont MsgListData::rowFont() {
     // GTK answers the request for the fixed-width system font with its

@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/DraveloError.h"
+#include "filters/dialogs/Filter.h"
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
@@ -39,12 +40,25 @@ bool DraveloApp::OnInit() {
     services.events = this;
     auto* frame = new MainFrame(services, nullptr, ID_MAIN_FRAME, _("Dravelo Main Window"), wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
     frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == frame) mainFrame = nullptr;
+        if (event.GetEventObject() == frame) {
+            // The filter dialog goes with the window, after the window's close
+            // has stopped every reader; no reader made later may ask it.
+            mainFrame = nullptr;
+            filterDialog = nullptr;
+            core.connectCapture(this, nullptr);
+        }
         event.Skip();
     });
     mainFrame = frame;
     frame->Show(true);
     SetTopWindow(frame);
+
+    // Hidden until the filter tool shows it; from now on readers ask it for
+    // the filter in force.
+    filterDialog = new Filter(frame, ID_FILTER_DIALOG, _("Message Filter"), wxDefaultPosition,
+                              wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    frame->setFilterDialog(filterDialog);
+    core.connectCapture(this, filterDialog);
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.
     SetSignalHandler(SIGTERM, [](int) {

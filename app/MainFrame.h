@@ -61,6 +61,8 @@ public:
     static wxBitmap loadIcon(const wxString& name);
     void setRunState(int state);
     void openLogFile(const wxString& path);
+    // The filter dialog that the filter tool shows (it enables the tool).
+    void setFilterDialog(wxWindow* dialog);
 
     MessageList* messageList() const { return list_; }
     MsgDetail* detailView() const { return detail_; }
@@ -110,6 +112,7 @@ private:
     wxMenu* helpMenu_ = nullptr;
     wxStatusBar* statusBar_ = nullptr;
     wxToolBar* toolBar_ = nullptr;
+    wxWindow* filterDialog_ = nullptr;  // a child of this window
     std::unique_ptr<LogProducer> logWriter_;
 
     wxDECLARE_CLASS(MainFrame);

@@ -2,6 +2,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
 #include "app/MainFrame.h"
 #include "app/core/AppCore.h"
@@ -11,10 +12,19 @@
 
 void MainFrame::onExit(wxCommandEvent&) { Close(true); }
 
-// The hardware dialog, the filter dialog, the bus analyser and the update
-// check are not part of this build: their commands are created disabled.
+void MainFrame::setFilterDialog(wxWindow* dialog) {
+    filterDialog_ = dialog;
+    toolBar_->EnableTool(ID_FILTER, dialog != nullptr);
+}
+
+// Modeless: capture goes on while it is open.
+void MainFrame::onFilter(wxCommandEvent&) {
+    if (filterDialog_) filterDialog_->Show(true);
+}
+
+// The hardware dialog, the bus analyser and the update check are not part of
+// this build: their commands are created disabled.
 void MainFrame::onHardware(wxCommandEvent&) {}
-void MainFrame::onFilter(wxCommandEvent&) {}
 void MainFrame::onAnalyze(wxCommandEvent&) {}
 void MainFrame::onCheckUpdates(wxCommandEvent&) {}
 

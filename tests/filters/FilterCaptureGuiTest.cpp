@@ -24,39 +24,24 @@
 #include "filters/dialogs/MessageHook.h"
 #include "tests/support/CaptureDoubles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/DialogDriver.h"
 
 namespace {
 
-FilterElement* modalElementDialog() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* element = dynamic_cast<FilterElement*>(w);
-        if (element && element->IsModal()) return element;
-    }
-    return nullptr;
-}
-
-void click(wxWindow* dialog, int id) {
-    wxWindow* button = wxWindow::FindWindowById(id, dialog);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 // Add through the element dialog with this value and the default mask.
 void addElement(Filter* dialog, const char* value) {
-    wxTheApp->CallAfter([value] {
-        FilterElement* e = modalElementDialog();
-        if (!e) return;  // the test sees the missing element
-        static_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_ELEMENT_VALUE, e))->SetValue(value);
-        click(e, wxID_OK);
-    });
-    click(dialog, ID_FILTER_ADD);
+    whenModal([] { return modalDialog<FilterElement>(); },
+              [value](wxWindow* e) {
+                  static_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_ELEMENT_VALUE, e))
+                      ->SetValue(value);
+                  clickButton(e, wxID_OK);
+              });
+    clickButton(dialog, ID_FILTER_ADD);
 }
 
 void apply(Filter* dialog, const char* expression) {
     dialog->expressionText->SetValue(expression);
-    click(dialog, wxID_APPLY);
+    clickButton(dialog, wxID_APPLY);
 }
 
 class FilterCapture : public testing::Test {
@@ -153,7 +138,7 @@ TEST_F(FilterCapture, TheDialogsFilterDropsFramesAsTheFileIsRead) {
     feedPhase(0x100);
 
     dialog->elementList->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    click(dialog, ID_FILTER_DELETE);
+    clickButton(dialog, ID_FILTER_DELETE);
     feedPhase(0x101);
 
     apply(dialog, "C");

@@ -17,6 +17,7 @@
 #include "filters/dialogs/FilterElement.h"
 #include "filters/dialogs/HexValidator.h"
 #include "filters/dialogs/MessageHook.h"
+#include "tests/support/gui/DialogDriver.h"
 
 namespace {
 
@@ -56,41 +57,17 @@ private:
 };
 
 FilterElement* modalElementDialog() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* element = dynamic_cast<FilterElement*>(w);
-        if (element && element->IsModal()) return element;
-    }
-    return nullptr;
+    return modalDialog<FilterElement>();
 }
 
-// Runs `drive` on the element dialog once the next Add shows it modally; the
-// dialog must have ended when `drive` returns (otherwise the test fails and
-// the dialog is cancelled, so nothing waits forever).
-void whenElementDialogShown(std::function<void(FilterElement&)> drive, int tries = 100) {
-    wxTheApp->CallAfter([drive, tries] {
-        FilterElement* dialog = modalElementDialog();
-        if (!dialog) {
-            if (tries > 0)
-                whenElementDialogShown(drive, tries - 1);
-            else
-                ADD_FAILURE() << "the element dialog was never shown";
-            return;
-        }
-        drive(*dialog);
-        if (dialog->IsModal()) {
-            ADD_FAILURE() << "the element dialog is still open";
-            dialog->EndModal(wxID_CANCEL);
-        }
-    });
+// Runs `drive` on the element dialog once the next Add shows it modally.
+void whenElementDialogShown(std::function<void(FilterElement&)> drive) {
+    whenModal([] { return modalElementDialog(); },
+              [drive](wxWindow* w) { drive(*static_cast<FilterElement*>(w)); });
 }
 
-// A click: the button's command event, which goes up to its dialog.
 void click(wxWindow* dialog, int id) {
-    wxWindow* button = wxWindow::FindWindowById(id, dialog);
-    ASSERT_NE(button, nullptr) << "no button " << id;
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
+    clickButton(dialog, id);
 }
 
 wxTextCtrl* field(wxWindow* dialog, int id) {

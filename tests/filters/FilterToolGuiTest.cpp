@@ -9,17 +9,10 @@
 #include "filters/dialogs/Filter.h"
 #include "filters/dialogs/FilterElement.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/DialogDriver.h"
 #include "tests/support/gui/FrameFixture.h"
 
 namespace {
-
-void click(wxWindow* dialog, int id) {
-    wxWindow* button = wxWindow::FindWindowById(id, dialog);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
 
 TEST(FilterTool, ShowsTheDialogWhoseFilterDropsFramesOfAnOpenedFile) {
     FrameFixture fx(1, 100000);
@@ -37,19 +30,18 @@ TEST(FilterTool, ShowsTheDialogWhoseFilterDropsFramesOfAnOpenedFile) {
     EXPECT_TRUE(dialog->IsShown());
 
     // Element A: identifier 0x105 or 0x125 (bit 5 left out of the mask).
-    wxTheApp->CallAfter([] {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* e = dynamic_cast<FilterElement*>(w);
-            if (!e || !e->IsModal()) continue;
-            static_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_ELEMENT_MASK, e))->SetValue("0x7df");
-            static_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_ELEMENT_VALUE, e))->SetValue("0x105");
-            click(e, wxID_OK);
-        }
-    });
-    click(dialog, ID_FILTER_ADD);
+    whenModal([] { return modalDialog<FilterElement>(); },
+              [](wxWindow* e) {
+                  static_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_ELEMENT_MASK, e))
+                      ->SetValue("0x7df");
+                  static_cast<wxTextCtrl*>(wxWindow::FindWindowById(ID_ELEMENT_VALUE, e))
+                      ->SetValue("0x105");
+                  clickButton(e, wxID_OK);
+              });
+    clickButton(dialog, ID_FILTER_ADD);
     ASSERT_EQ(dialog->elementCount, 1);
     dialog->expressionText->SetValue("a");
-    click(dialog, wxID_OK);
+    clickButton(dialog, wxID_OK);
     EXPECT_FALSE(dialog->IsShown());
 
     // Identifiers 0x100 + i % 50 for i = 0..999: 0x105 and 0x125 come 20 times each.

@@ -92,6 +92,7 @@ void MessageStore::clear() {
     wxCriticalSectionLocker locker(lock_);
     count_ = 0;
     first_ = 0;
+    ++clears_;
     // The decoder forgets what it tracked, so no link of a frame stored
     // after the clear can point into what was stored before it.
     if (tracker_) tracker_->storeCleared();
@@ -118,4 +119,9 @@ void MessageStore::setTracker(FrameTracker* tracker) {
 uint64_t MessageStore::droppedCount() {
     wxCriticalSectionLocker locker(lock_);
     return dropped_;
+}
+
+uint32_t MessageStore::clearCount() {
+    wxCriticalSectionLocker locker(lock_);
+    return clears_;
 }

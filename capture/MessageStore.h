@@ -43,6 +43,9 @@ public:
 
     int32_t capacity() const { return capacity_; }
     uint64_t droppedCount();
+    // How many times the store has been cleared: a reader of the store that
+    // sees it change knows that the indexes restarted.
+    uint32_t clearCount();
     wxCriticalSection& lock() { return lock_; }
 
 private:
@@ -55,5 +58,6 @@ private:
     CanFrame* ring_ = nullptr;
     FrameTracker* tracker_ = nullptr;
     uint64_t dropped_ = 0;
+    uint32_t clears_ = 0;
     wxCriticalSection lock_;
 };

@@ -7,8 +7,15 @@ AppCore::AppCore() = default;
 AppCore::~AppCore() { shutdown(); }
 
 void AppCore::createStore(std::unique_ptr<MessageStore> store) {
+    readManager_.stopAll();
     store_ = store ? std::move(store) : std::make_unique<MessageStore>();
     if (parser_) store_->setTracker(parser_.get());
+    readManager_.setStore(store_.get());
+}
+
+void AppCore::connectCapture(CaptureEvents* events, FilterSource* filters) {
+    readManager_.setEvents(events);
+    readManager_.setFilterSource(filters);
 }
 
 void AppCore::setDecoder(int mode) {
@@ -24,6 +31,8 @@ void AppCore::setDecoder(int mode) {
 }
 
 void AppCore::shutdown() {
+    readManager_.stopAll();
+    readManager_.setStore(nullptr);
     if (store_) store_->setTracker(nullptr);
     store_.reset();
     parser_.reset();

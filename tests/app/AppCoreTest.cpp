@@ -31,3 +31,30 @@ TEST(AppCore, UnknownModesSelectPlainDecoding) {
 }
 
 }  // namespace
+
+#include "tests/support/CaptureDoubles.h"
+
+namespace {
+
+// The core goes with readers still adding: they must be gone before the
+// store is (the sanitizer builds see a store used after it was freed).
+TEST(AppCore, ReadersStopBeforeTheStoreGoes) {
+    class Endless : public FrameProducer {
+    public:
+        bool getFrame(CanFrame& f) override {
+            ++f.timestamp;
+            return true;
+        }
+    };
+    RecordingEvents events;
+    for (int round = 0; round < 20; ++round) {
+        AppCore core;
+        core.createStore(std::make_unique<MessageStore>(1000));
+        core.connectCapture(&events, nullptr);
+        core.setDecoder(1);
+        for (int i = 0; i < 3; ++i) core.readManager().addProducer(std::make_unique<Endless>());
+        while (core.store()->lastIndex() < 100) std::this_thread::yield();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+#pragma once
+
+// Thrown by a log-file source when a file that is not followed has ended.
+class EndOfFileException {};

@@ -1,0 +1,127 @@
+#include "capture/LogProducer.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "capture/CaptureEvents.h"
+#include "capture/DraveloError.h"
+#include "capture/LogLineFormat.h"
+#include "capture/MessageStore.h"
+#include "capture/StoreCursor.h"
+
+namespace {
+constexpr std::chrono::milliseconds kPassInterval(100);
+// Frames copied out of the store under one hold of its lock.
+constexpr size_t kBatch = 1024;
+// The writer runs below normal priority (30 on a 0-100 scale, nice 8).
+constexpr int kWriterNice = 8;
+}  // namespace
+
+LogProducer::LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName,
+                         bool follow)
+    : store_(store), events_(events), fileName_(fileName), stop_(!follow) {
+    file_ = std::fopen(static_cast<const char*>(fileName.fn_str()), "wb");
+    if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName);
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    try {
+        thread_ = std::thread(&LogProducer::entry, this);
+    } catch (const std::system_error& e) {
+        closeFile();
+        throw DraveloError(
+            11, wxString::Format("Error code (%d) retruned when trying to create logging thread",
+                                 e.code().value()));
+    }
+}
+
+LogProducer::~LogProducer() {
+    stop();
+    wait();
+    closeFile();
+}
+
+void LogProducer::stop() {
+    {
+        std::lock_guard<std::mutex> locker(lock_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+}
+
+void LogProducer::wait() {
+    std::lock_guard<std::mutex> locker(joinLock_);
+    if (thread_.joinable()) thread_.join();
+}
+
+void LogProducer::write(const CanFrame& frame) {
+    char line[kMaxLogLineSize];
+    const size_t size = formatLogLine(frame, line);
+    std::lock_guard<std::mutex> locker(lock_);
+    if (!file_) throw DraveloError(17, "Attempt to write to a closed log file");
+    writeLines(line, size);
+}
+
+bool LogProducer::writeLines(const char* text, size_t size) {
+    if (failed_) return false;
+    if (size > 0 && std::fwrite(text, 1, size, file_) != size) failed_ = true;
+    return !failed_;
+}
+
+void LogProducer::closeFile() {
+    std::lock_guard<std::mutex> locker(lock_);
+    if (file_ && std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+}
+
+void LogProducer::copyNewFrames(StoreCursor& cursor, CanFrame* frames, std::vector<char>& text) {
+    // Lines are formatted outside both locks; the store lock and the
+    // writer's lock are never held together.
+    size_t n;
+    while ((n = cursor.take(frames, kBatch)) > 0) {
+        size_t size = 0;
+        for (size_t i = 0; i < n; ++i) size += formatLogLine(frames[i], text.data() + size);
+        std::lock_guard<std::mutex> locker(lock_);
+        if (!file_ || !writeLines(text.data(), size)) return;
+    }
+    // Each pass reaches the file, so a log saved during capture is complete
+    // up to the last pass whatever happens to the program afterwards.
+    std::lock_guard<std::mutex> locker(lock_);
+    if (file_ && !failed_ && std::fflush(file_) != 0) failed_ = true;
+}
+
+bool LogProducer::hasFailed() {
+    std::lock_guard<std::mutex> locker(lock_);
+    return failed_;
+}
+
+void LogProducer::entry() {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWriterNice);
+    StoreCursor cursor(store_);
+    std::unique_ptr<CanFrame[]> frames(new CanFrame[kBatch]);
+    std::vector<char> text(kBatch * kMaxLogLineSize);
+    bool reported = false;
+    // A log that cannot be written (a full disk) is said at once, not when
+    // the capture ends: what is not written is lost.
+    auto reportFailure = [&] {
+        if (reported || !events_ || !hasFailed()) return;
+        reported = true;
+        events_->reportError("Error writing log file: " + fileName_);
+    };
+    for (;;) {
+        cursor.markEnd();
+        copyNewFrames(cursor, frames.get(), text);
+        reportFailure();
+        std::unique_lock<std::mutex> locker(lock_);
+        if (stop_) break;
+        // A stop wakes the pause early; one more pass follows it.
+        wake_.wait_for(locker, kPassInterval, [this] { return stop_; });
+    }
+    closeFile();
+    reportFailure();
+    if (events_) events_->logWriterStopped();
+}

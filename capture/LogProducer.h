@@ -1,0 +1,56 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class MessageStore;
+class CaptureEvents;
+class StoreCursor;
+struct CanFrame;
+
+// The log writer: a thread that copies the frames added to the store into a
+// text log file. With follow it goes on every 100 ms until stop(), then makes
+// one last pass; without it, it writes what is stored and ends. Either way
+// it then closes the file and reports logWriterStopped(). Every frame is
+// written once, also when the store is cleared meanwhile: the frames stored
+// after a clear follow those written before it. A file that cannot be
+// written is reported once, "Error writing log file: " and its name.
+class LogProducer {
+public:
+    // Starts the thread. Throws DraveloError 12 when the file cannot be
+    // created and 11 when the thread cannot be started.
+    LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName, bool follow);
+    // Stops the thread if it still runs and waits for it.
+    ~LogProducer();
+    LogProducer(const LogProducer&) = delete;
+    LogProducer& operator=(const LogProducer&) = delete;
+
+    void stop();
+    // Waits until the thread has ended (the file is then closed).
+    void wait();
+    // Appends the frame's line; DraveloError 17 once the file is closed.
+    void write(const CanFrame& frame);
+
+private:
+    void entry();
+    void copyNewFrames(StoreCursor& cursor, CanFrame* frames, std::vector<char>& text);
+    bool writeLines(const char* text, size_t size);  // caller holds lock_
+    void closeFile();
+    bool hasFailed();
+
+    MessageStore& store_;
+    CaptureEvents* events_;
+    wxString fileName_;
+    std::mutex lock_;  // guards stop_, file_ and failed_
+    std::condition_variable wake_;
+    bool stop_;
+    bool failed_ = false;
+    FILE* file_ = nullptr;
+    std::mutex joinLock_;
+    std::thread thread_;
+};

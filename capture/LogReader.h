@@ -1,0 +1,33 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <memory>
+
+#include "capture/FrameProducer.h"
+#include "capture/LineReader.h"
+#include "capture/LogParserXRB.h"
+
+// A log file as a frame source: one line at a time, through LogParserXRB.
+// Runs only on its reader thread.
+class LogReader : public FrameProducer {
+public:
+    // Opens the file for reading. With stopAtEnd the source throws
+    // EndOfFileException once the file is used up; without it, it follows
+    // the file as it grows. Throws DraveloError 12 when it cannot be opened.
+    static std::unique_ptr<LogReader> open(const wxString& fileName, bool stopAtEnd);
+    ~LogReader() override;
+
+    // A line that is not a frame gives false. DraveloError 4 once the file
+    // has ended and been closed.
+    bool getFrame(CanFrame& frame) override;
+
+private:
+    LogReader(int fd, bool stopAtEnd);
+    void close();
+
+    int fd_;
+    bool stopAtEnd_;
+    std::unique_ptr<LineReader> lines_;
+    std::unique_ptr<LogParserXRB> parser_;
+};

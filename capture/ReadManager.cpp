@@ -1,0 +1,82 @@
+#include "capture/ReadManager.h"
+
+#include <stdexcept>
+
+#include "capture/CaptureEvents.h"
+#include "capture/DraveloError.h"
+#include "capture/LogReader.h"
+#include "capture/Utils.h"
+
+ReadManager::ReadManager() = default;
+
+ReadManager::~ReadManager() {
+    stopAll();
+}
+
+bool ReadManager::openSource(const wxString& errorPrefix,
+                             const std::function<std::unique_ptr<FrameProducer>()>& make) {
+    try {
+        addProducer(make());
+        return true;
+    } catch (const DraveloError& e) {
+        if (events_) events_->reportError(errorPrefix + e.message());
+        return false;
+    }
+}
+
+bool ReadManager::openLogFile(const wxString& fileName) {
+    return openSource("Error opening log file: ",
+                      [&fileName] { return LogReader::open(fileName, true); });
+}
+
+void ReadManager::resetStartTime() {
+    startTime_ = static_cast<uint32_t>(nowMicroseconds());
+}
+
+void ReadManager::stopAll() {
+    std::lock_guard<std::mutex> locker(lock_);
+    // Every thread is told first, so they wind down together.
+    for (auto& reader : readers_)
+        if (reader) reader->requestStop();
+    for (auto& reader : readers_) reader.reset();
+}
+
+void ReadManager::reapFinished() {
+    int running = 0;
+    {
+        std::lock_guard<std::mutex> locker(lock_);
+        for (auto& reader : readers_) {
+            if (!reader) continue;
+            if (reader->endOfFile())
+                reader.reset();
+            else
+                ++running;
+        }
+    }
+    if (running == 0 && events_) events_->stopRequested();
+}
+
+void ReadManager::addProducer(std::unique_ptr<FrameProducer> producer) {
+    if (!store_) throw std::logic_error("ReadManager has no store");
+    std::lock_guard<std::mutex> locker(lock_);
+    for (auto& slot : readers_) {
+        if (slot) continue;
+        std::unique_ptr<Reader> reader = makeReader(std::move(producer));
+        reader->start();  // on failure the reader and its source go here
+        slot = std::move(reader);
+        return;
+    }
+    throw DraveloError(13, "Too many message readers alreay open");
+}
+
+int ReadManager::readerCount() {
+    std::lock_guard<std::mutex> locker(lock_);
+    int n = 0;
+    for (auto& reader : readers_)
+        if (reader) ++n;
+    return n;
+}
+
+std::unique_ptr<Reader> ReadManager::makeReader(std::unique_ptr<FrameProducer> producer) {
+    return std::make_unique<Reader>(std::move(producer), store_, filters_, events_);
+}

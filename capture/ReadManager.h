@@ -1,0 +1,71 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "capture/FrameProducer.h"
+#include "capture/Reader.h"
+
+class MessageStore;
+class FilterSource;
+class CaptureEvents;
+
+// Owner of up to eight reader threads, one per open source, and of the
+// capture start time. Its operations run on the GUI thread (or the thread
+// that plays its part); reader threads never take its lock.
+class ReadManager {
+public:
+    static constexpr int kMaxReaders = 8;
+
+    ReadManager();
+    // Stops every reader.
+    virtual ~ReadManager();
+    ReadManager(const ReadManager&) = delete;
+    ReadManager& operator=(const ReadManager&) = delete;
+
+    // What readers work with; set before a source is opened. The store and
+    // the filter source must outlive every reader (stopAll first).
+    void setStore(MessageStore* store) { store_ = store; }
+    void setFilterSource(FilterSource* filters) { filters_ = filters; }
+    void setEvents(CaptureEvents* events) { events_ = events; }
+
+    // Opens the log file as a source that ends at the end of the file. An
+    // error is reported as "Error opening log file: " followed by its text
+    // and does not pass on; the result says whether a reader now runs.
+    bool openLogFile(const wxString& fileName);
+    // Makes a source with make() and adds a reader for it. A DraveloError
+    // from either is reported as errorPrefix followed by its text. The
+    // card-port sources open through here as well.
+    bool openSource(const wxString& errorPrefix,
+                    const std::function<std::unique_ptr<FrameProducer>()>& make);
+
+    void resetStartTime();
+    uint32_t startTime() const { return startTime_; }
+
+    // Stops every reader and waits for their threads.
+    void stopAll();
+    // Deletes the readers whose file has ended; when none is left,
+    // stopRequested() follows.
+    void reapFinished();
+    // Runs a reader for the source in the first free slot. DraveloError 13
+    // when all slots are in use, or 11, 13, 14 when its thread cannot be
+    // started; the source is then deleted.
+    void addProducer(std::unique_ptr<FrameProducer> producer);
+
+    int readerCount();
+
+protected:
+    virtual std::unique_ptr<Reader> makeReader(std::unique_ptr<FrameProducer> producer);
+
+private:
+    uint32_t startTime_ = 0;
+    MessageStore* store_ = nullptr;
+    FilterSource* filters_ = nullptr;
+    CaptureEvents* events_ = nullptr;
+    std::mutex lock_;  // guards readers_
+    std::unique_ptr<Reader> readers_[kMaxReaders];
+};

@@ -1,0 +1,93 @@
+#include "capture/Reader.h"
+
+#include <cerrno>
+#include <exception>
+#include <system_error>
+
+#include "capture/CaptureEvents.h"
+#include "capture/DraveloError.h"
+#include "capture/EndOfFileException.h"
+#include "capture/FilterSource.h"
+#include "capture/MessageStore.h"
+
+namespace {
+// After a source fails twice in a row, it is asked again only after this
+// pause, so a source that keeps failing does not spin its thread.
+constexpr std::chrono::milliseconds kFailurePause(10);
+}  // namespace
+
+Reader::Reader(std::unique_ptr<FrameProducer> source, MessageStore* store, FilterSource* filters,
+               CaptureEvents* events)
+    : source_(std::move(source)), store_(store), filters_(filters), events_(events) {}
+
+Reader::~Reader() {
+    requestStop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void Reader::launch() {
+    thread_ = std::thread(&Reader::entry, this);
+}
+
+void Reader::start() {
+    if (thread_.joinable())
+        throw DraveloError(13, "Unable to create reader thread because it's already running");
+    try {
+        launch();
+    } catch (const std::system_error& e) {
+        if (e.code().value() == EAGAIN)
+            throw DraveloError(14, "Unable to create reader thread due to lack of resources");
+        throw DraveloError(
+            11, wxString::Format("Unknown error code (%d) when trying to create reader thread",
+                                 e.code().value()));
+    }
+}
+
+void Reader::requestStop() {
+    {
+        std::lock_guard<std::mutex> locker(pauseLock_);
+        stop_.store(true, std::memory_order_release);
+    }
+    wake_.notify_all();
+}
+
+bool Reader::pause(std::chrono::milliseconds time) {
+    std::unique_lock<std::mutex> locker(pauseLock_);
+    return wake_.wait_for(locker, time, [this] { return stopping(); });
+}
+
+void Reader::entry() {
+    CanFrame frame;
+    while (!stopping()) {
+        if (endOfFile()) {
+            // Finished: nothing to do until the manager deletes this reader.
+            std::unique_lock<std::mutex> locker(pauseLock_);
+            wake_.wait(locker, [this] { return stopping(); });
+            break;
+        }
+        readOne(frame);
+    }
+}
+
+void Reader::readOne(CanFrame& frame) {
+    try {
+        if (!source_->getFrame(frame)) return;
+        failures_ = 0;
+        if (filters_) {
+            const std::shared_ptr<const FrameFilter> filter = filters_->activeFilter();
+            if (filter && !filter->match(frame)) return;
+        }
+        store_->add(frame);
+    } catch (const DraveloError&) {
+        // A failed read or add loses that frame only; the source is asked again.
+        if (++failures_ > 1) pause(kFailurePause);
+    } catch (const EndOfFileException&) {
+        endOfFile_.store(true, std::memory_order_release);
+        if (events_) events_->readerFileEnded();
+    } catch (const std::exception&) {
+        // Anything else leaves the source in an unknown state: this reader is
+        // done, and it ends as a finished file does, so the run can end.
+        endOfFile_.store(true, std::memory_order_release);
+        if (events_) events_->readerFileEnded();
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+// The simulator's command line.
+struct SimOptions {
+    static constexpr int MAX_CARDS = 128;  // port indexes stay within one byte
+
+    std::string dir;  // where the devices and the control socket live
+    int cards = 1;
+    bool help = false;
+};
+
+// Fills options from the command line; false with a reason on a bad one.
+bool parseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
+
+// The text of --help.
+const char* simUsage();

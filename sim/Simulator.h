@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/DeviceConnection.h"
+#include "sim/EventLoop.h"
+#include "sim/SimCard.h"
+
+// The cards and their driver: one listening device socket per port, the
+// handles connected to them, and the requests they carry.
+class Simulator {
+public:
+    Simulator(EventLoop& loop, std::string dir, int cardCount);
+    ~Simulator();
+
+    // Creates every device; false with a reason when one cannot be made.
+    bool start(std::string& error);
+    // Closes every handle and device and removes the device sockets.
+    void shutdown();
+
+    EventLoop& loop() { return loop_; }
+    const std::string& directory() const { return dir_; }
+    int cardCount() const { return static_cast<int>(cards_.size()); }
+    SimCard* card(int cardNumber);
+    SimPort* port(int portIndex);
+    SimCard& cardOf(SimPort& port) { return cards_[port.portIndex / 2]; }
+    int handleCount(const SimPort& port) const;
+    // Requests taken on the port's handles and not yet completed.
+    size_t pendingCount(const SimPort& port) const;
+
+    // Requests of a handle (DeviceConnection calls these).
+    void handleRequest(DeviceConnection& connection, PendingRequest& request);
+    void removeWaiter(SimPort& port, uint64_t connection, uint32_t requestId);
+
+    // Port and card events (card commands and the control socket call these).
+    void openPort(SimPort& port, uint64_t connection);
+    // The port closes on the card: receive requests waiting on it end with
+    // the closed-port status, and its received frames are dropped.
+    void closePort(SimPort& port);
+    void resetCard(SimCard& card);
+    // A frame received by the port: to the first waiting receive request, or
+    // into the bounded queue (counting an overrun when full). Closed ports
+    // receive nothing: false.
+    bool deliverFrame(SimPort& port, const SimFrame& frame);
+    // The device disappears: its socket is removed and its handles dropped.
+    void vanish(SimPort& port);
+
+    // Told of every frame that a port sends, after it is recorded.
+    std::function<void(SimPort& port, const uint32_t* frameBuffer)> onFrameSent;
+
+private:
+    void acceptOn(SimPort& port);
+    void dropConnection(uint64_t id);
+    void completeWithStatus(DeviceConnection& connection, PendingRequest& request, uint32_t status);
+    // Each returns true when the request is complete in its buffer with that
+    // many bytes, false when it was kept to complete later.
+    bool runCommand(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
+    bool runSend(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
+    bool runReceive(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
+    void finish(DeviceConnection& connection, PendingRequest& request, uint32_t bytes,
+                uint32_t delayMs, bool crossing);
+
+    EventLoop& loop_;
+    std::string dir_;
+    std::vector<SimCard> cards_;
+    std::map<uint64_t, std::unique_ptr<DeviceConnection>> connections_;
+    uint64_t nextConnection_ = 1;
+};

@@ -1,0 +1,79 @@
+// The writer follows the store while another thread adds frames and clears
+// the store again and again. Every frame is written at most once and in
+// order; of each stretch between two clears the writer has written a prefix
+// (it lost only what was cleared before it got there); and the last stretch
+// is written whole.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "capture/LogParserXRB.h"
+#include "capture/LogProducer.h"
+#include "capture/MessageStore.h"
+#include "tests/support/Barrier.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
+    MessageStore store(400000);
+    TempDir dir;
+    const std::string path = dir.file("follow.log");
+    std::vector<uint32_t> stretchStart;  // sequence number of each stretch's first frame
+    uint32_t seq = 0;
+    Barrier start(2);
+
+    LogProducer writer(store, nullptr, path, true);
+    std::thread adder([&] {
+        std::mt19937 rng(99);
+        start.arriveAndWait();
+        for (uint32_t stretch = 0; stretch < 40; ++stretch) {
+            stretchStart.push_back(seq);
+            const int n = std::uniform_int_distribution<int>(1, 6000)(rng);
+            for (int i = 0; i < n; ++i) {
+                CanFrame f;
+                f.timestamp = seq++;
+                f.id = stretch;
+                store.add(f);
+                if (i % 1000 == 999) std::this_thread::yield();
+            }
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng)));
+            if (stretch < 39) store.clear();
+        }
+    });
+    start.arriveAndWait();
+    adder.join();
+    writer.stop();
+    writer.wait();
+
+    std::istringstream lines(readWholeFile(path));
+    LogParserXRB parser;
+    std::map<uint32_t, std::vector<uint32_t>> written;  // stretch -> sequence numbers
+    int64_t previous = -1;
+    for (std::string line; std::getline(lines, line);) {
+        CanFrame f;
+        ASSERT_TRUE(parser.parse(line, f)) << line;
+        ASSERT_GT(int64_t(f.timestamp), previous) << "written twice or out of order";
+        previous = f.timestamp;
+        written[f.id].push_back(f.timestamp);
+    }
+    ASSERT_EQ(stretchStart.size(), 40u);
+    for (const auto& [stretch, seqs] : written) {
+        ASSERT_LT(stretch, 40u);
+        EXPECT_EQ(seqs.front(), stretchStart[stretch])
+            << "stretch " << stretch << " lost its start";
+        EXPECT_EQ(seqs.back() - seqs.front() + 1, seqs.size())
+            << "stretch " << stretch << " has a gap";
+    }
+    ASSERT_EQ(written.count(39), 1u);
+    EXPECT_EQ(written[39].back(), seq - 1);
+    EXPECT_EQ(written[39].size(), seq - stretchStart[39]);
+}
+
+}  // namespace

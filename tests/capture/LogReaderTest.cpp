@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "capture/CanFrame.h"
+#include "capture/DraveloError.h"
+#include "capture/EndOfFileException.h"
+#include "capture/LogReader.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+TEST(LogReader, ReadsLinesThenEndsThenIsClosed) {
+    TempDir dir;
+    const std::string path = dir.file("a.log");
+    writeWholeFile(path, "        1 CAN0: 0x00000001 - \r\nnot a frame\r\n2 RTR3: 0x2");
+    auto reader = LogReader::open(path, true);
+    CanFrame f;
+    ASSERT_TRUE(reader->getFrame(f));
+    EXPECT_EQ(f.timestamp, 1u);
+    EXPECT_FALSE(reader->getFrame(f));
+    ASSERT_TRUE(reader->getFrame(f));  // the last line has no line end
+    EXPECT_EQ(f.timestamp, 2u);
+    EXPECT_EQ(f.port, 3);
+    EXPECT_THROW(reader->getFrame(f), EndOfFileException);
+    try {
+        reader->getFrame(f);
+        FAIL() << "a closed reader must refuse";
+    } catch (const DraveloError& e) {
+        EXPECT_EQ(e.code, 4);
+        EXPECT_EQ(e.message(), "Log file not open");
+    }
+}
+
+TEST(LogReader, AnEmptyFileEndsAtOnce) {
+    TempDir dir;
+    writeWholeFile(dir.file("e.log"), "");
+    auto reader = LogReader::open(dir.file("e.log"), true);
+    CanFrame f;
+    EXPECT_THROW(reader->getFrame(f), EndOfFileException);
+}
+
+TEST(LogReader, WhatCannotBeOpenedIsError12) {
+    TempDir dir;
+    for (const std::string& name : {dir.file("missing.log"), dir.path()}) {
+        try {
+            LogReader::open(name, true);
+            FAIL() << name;
+        } catch (const DraveloError& e) {
+            EXPECT_EQ(e.code, 12);
+            EXPECT_EQ(e.message(), "Unable to open log file: " + name);
+        }
+    }
+}
+
+TEST(LogReader, FollowingAFileReadsWhatIsAppendedAndNeverEnds) {
+    TempDir dir;
+    const std::string path = dir.file("f.log");
+    writeWholeFile(path, "");
+    auto reader = LogReader::open(path, false);
+    const int out = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    auto append = [&](const std::string& s) {
+        ASSERT_EQ(::write(out, s.data(), s.size()), ssize_t(s.size()));
+    };
+    CanFrame f;
+    EXPECT_FALSE(reader->getFrame(f));  // nothing yet, and no end
+    append("        7 CAN0: 0x00000070 - 0x");
+    EXPECT_FALSE(reader->getFrame(f));  // the line is still being written
+    append("11 \r\n");
+    ASSERT_TRUE(reader->getFrame(f));
+    EXPECT_EQ(f.id, 0x70u);
+    EXPECT_EQ(f.length(), 1u);
+    EXPECT_EQ(f.data[0], 0x11);
+    EXPECT_FALSE(reader->getFrame(f));
+    ::close(out);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "capture/DraveloError.h"
+#include "capture/FilterSource.h"
+#include "capture/MessageStore.h"
+#include "capture/ReadManager.h"
+#include "capture/Utils.h"
+#include "tests/support/CaptureDoubles.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class ReadManagerTest : public testing::Test {
+protected:
+    ReadManagerTest() : store(100000) {
+        manager.setStore(&store);
+        manager.setEvents(&events);
+    }
+    MessageStore store;
+    RecordingEvents events;
+    ReadManager manager;  // destroyed first: its readers stop before the store goes
+};
+
+TEST_F(ReadManagerTest, AFileIsStoredInOrderThenItsReaderIsReapedAndStopFollows) {
+    std::atomic<int> destroyed{0};
+    manager.addProducer(std::make_unique<ScriptedProducer>(0, 5000, &destroyed));
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    EXPECT_EQ(store.lastIndex(), 4999);
+    for (int32_t i = 0; i < 5000; i += 999) {
+        CanFrame f;
+        ASSERT_TRUE(store.get(i, f));
+        EXPECT_EQ(f.timestamp, static_cast<uint32_t>(i));
+    }
+    EXPECT_EQ(events.fileEnded(), 1);
+    EXPECT_EQ(manager.readerCount(), 1);  // finished, not yet reaped
+    EXPECT_EQ(events.stops(), 0);
+
+    manager.reapFinished();
+    EXPECT_EQ(manager.readerCount(), 0);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(events.stops(), 1);
+    EXPECT_EQ(events.fileEnded(), 1);  // reported once, however long it idled
+}
+
+TEST_F(ReadManagerTest, ReapingRemovesOnlyFinishedReaders) {
+    std::atomic<int> destroyed{0};
+    manager.addProducer(std::make_unique<IdleProducer>(&destroyed));
+    manager.addProducer(std::make_unique<ScriptedProducer>(0, 10, &destroyed));
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    manager.reapFinished();
+    EXPECT_EQ(manager.readerCount(), 1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(events.stops(), 0);
+    manager.stopAll();
+    EXPECT_EQ(manager.readerCount(), 0);
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(ReadManagerTest, ANinthSourceIsRefusedAndDeleted) {
+    std::atomic<int> destroyed{0};
+    for (int i = 0; i < ReadManager::kMaxReaders; ++i)
+        manager.addProducer(std::make_unique<IdleProducer>(&destroyed));
+    try {
+        manager.addProducer(std::make_unique<IdleProducer>(&destroyed));
+        FAIL();
+    } catch (const DraveloError& e) {
+        EXPECT_EQ(e.code, 13);
+        EXPECT_EQ(e.message(), "Too many message readers alreay open");
+    }
+    EXPECT_EQ(destroyed, 1);
+
+    TempDir dir;
+    writeWholeFile(dir.file("a.log"), "1 CAN0: 0x1 -\n");
+    EXPECT_FALSE(manager.openLogFile(dir.file("a.log")));
+    EXPECT_EQ(events.errors(), std::vector<std::string>{
+                                   "Error opening log file: Too many message readers alreay open"});
+    EXPECT_EQ(manager.readerCount(), 8);
+    manager.stopAll();
+    EXPECT_EQ(destroyed, 9);
+}
+
+TEST_F(ReadManagerTest, AFileThatCannotBeOpenedIsReportedWithItsPrefix) {
+    TempDir dir;
+    EXPECT_FALSE(manager.openLogFile(dir.file("none.log")));
+    EXPECT_EQ(events.errors(),
+              std::vector<std::string>{"Error opening log file: Unable to open log file: " +
+                                       dir.file("none.log")});
+    EXPECT_EQ(manager.readerCount(), 0);
+}
+
+// A reader whose thread cannot be made, with the error that the system gives.
+class FailingReader : public Reader {
+public:
+    FailingReader(std::unique_ptr<FrameProducer> p, int error)
+        : Reader(std::move(p), nullptr, nullptr, nullptr), error_(error) {}
+
+protected:
+    void launch() override { throw std::system_error(error_, std::generic_category()); }
+
+private:
+    int error_;
+};
+
+class FailingManager : public ReadManager {
+public:
+    int error = EAGAIN;
+
+protected:
+    std::unique_ptr<Reader> makeReader(std::unique_ptr<FrameProducer> p) override {
+        return std::make_unique<FailingReader>(std::move(p), error);
+    }
+};
+
+TEST(ReadManagerThreads, ASourceWhoseThreadCannotStartIsDeleted) {
+    const struct {
+        int error;
+        int code;
+        const char* text;
+    } cases[] = {
+        {EAGAIN, 14, "Unable to create reader thread due to lack of resources"},
+        {EINVAL, 11, "Unknown error code (22) when trying to create reader thread"},
+    };
+    MessageStore store(16);
+    for (const auto& c : cases) {
+        FailingManager manager;
+        manager.setStore(&store);
+        manager.error = c.error;
+        std::atomic<int> destroyed{0};
+        try {
+            manager.addProducer(std::make_unique<IdleProducer>(&destroyed));
+            FAIL();
+        } catch (const DraveloError& e) {
+            EXPECT_EQ(e.code, c.code);
+            EXPECT_EQ(e.message(), c.text);
+        }
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(manager.readerCount(), 0);
+    }
+}
+
+struct EvenIdsOnly : FrameFilter {
+    bool match(const CanFrame& f) const override { return f.id % 2 == 0; }
+};
+struct FixedFilterSource : FilterSource {
+    std::shared_ptr<const FrameFilter> filter = std::make_shared<EvenIdsOnly>();
+    std::shared_ptr<const FrameFilter> activeFilter() const override { return filter; }
+};
+
+TEST_F(ReadManagerTest, FramesTheFilterRejectsAreNotStored) {
+    FixedFilterSource filters;
+    manager.setFilterSource(&filters);
+    manager.addProducer(std::make_unique<ScriptedProducer>(0, 100));
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    EXPECT_EQ(store.lastIndex(), 49);
+    CanFrame f;
+    ASSERT_TRUE(store.get(49, f));
+    EXPECT_EQ(f.id, 98u);
+    manager.stopAll();
+}
+
+// Fails every other call, and now and then several times in a row.
+class FlakyProducer : public ScriptedProducer {
+public:
+    FlakyProducer() : ScriptedProducer(0, 200) {}
+    bool getFrame(CanFrame& frame) override {
+        if (++calls_ % 2 == 0 || calls_ % 41 == 0) throw DraveloError(8, "time-out");
+        return ScriptedProducer::getFrame(frame);
+    }
+
+private:
+    int calls_ = 0;
+};
+
+TEST_F(ReadManagerTest, ASourceErrorLosesNoFrame) {
+    manager.addProducer(std::make_unique<FlakyProducer>());
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    EXPECT_EQ(store.lastIndex(), 199);
+}
+
+TEST_F(ReadManagerTest, StopAllEndsRunningReadersAndNothingIsAddedAfterIt) {
+    std::atomic<int> destroyed{0};
+    class Endless : public FrameProducer {
+        uint32_t n = 0;
+        std::atomic<int>* d;
+
+    public:
+        explicit Endless(std::atomic<int>* d) : d(d) {}
+        ~Endless() override { ++*d; }
+        bool getFrame(CanFrame& f) override {
+            f.timestamp = n++;
+            return true;
+        }
+    };
+    for (int i = 0; i < 4; ++i) manager.addProducer(std::make_unique<Endless>(&destroyed));
+    while (store.lastIndex() < 1000) std::this_thread::yield();
+    manager.stopAll();
+    EXPECT_EQ(destroyed, 4);
+    const int32_t last = store.lastIndex();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(store.lastIndex(), last);
+    EXPECT_EQ(manager.readerCount(), 0);
+}
+
+TEST(ReadManagerTime, StartTimeIsTheLow32BitsOfTheClock) {
+    ReadManager manager;
+    const uint32_t before = static_cast<uint32_t>(nowMicroseconds());
+    manager.resetStartTime();
+    const uint32_t after = static_cast<uint32_t>(nowMicroseconds());
+    EXPECT_LE(manager.startTime() - before, after - before);
+}
+
+}  // namespace

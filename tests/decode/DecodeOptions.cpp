@@ -1,0 +1,76 @@
+#include "tests/decode/DecodeOptions.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kUsage[] =
+    "usage: dravelo-decode [--mode raw|canopen|devicenet] [--detail] [--related] [--delta]\n"
+    "                      [--element MASK:VALUE]... [--filter EXPR] FILE...\n";
+
+int usageError(const char* what, const char* arg) {
+    std::fprintf(stderr, "dravelo-decode: %s%s\n%s", what, arg, kUsage);
+    return 2;
+}
+
+bool modeFromText(const char* text, int& mode) {
+    if (strcasecmp(text, "raw") == 0)
+        mode = 1;
+    else if (strcasecmp(text, "canopen") == 0)
+        mode = 2;
+    else if (strcasecmp(text, "devicenet") == 0)
+        mode = 3;
+    else
+        return false;
+    return true;
+}
+
+// "--name value" or "--name=value"; i moves past what was used.
+bool optionValue(int argc, char** argv, int& i, const char* name, const char*& value) {
+    const size_t n = std::strlen(name);
+    if (std::strncmp(argv[i], name, n) != 0) return false;
+    if (argv[i][n] == '=') {
+        value = argv[i] + n + 1;
+        return true;
+    }
+    if (argv[i][n] != '\0') return false;
+    value = i + 1 < argc ? argv[++i] : nullptr;
+    return true;
+}
+
+}  // namespace
+
+int parseDecodeOptions(int argc, char** argv, DecodeOptions& options) {
+    bool onlyFiles = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const char* value = nullptr;
+        if (onlyFiles || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+            options.files.push_back(arg);
+        } else if (std::strcmp(arg, "--") == 0) {
+            onlyFiles = true;
+        } else if (std::strcmp(arg, "--detail") == 0) {
+            options.detail = true;
+        } else if (std::strcmp(arg, "--related") == 0) {
+            options.related = true;
+        } else if (std::strcmp(arg, "--delta") == 0) {
+            options.delta = true;
+        } else if (optionValue(argc, argv, i, "--mode", value)) {
+            if (!value) return usageError("--mode needs a value", "");
+            if (!modeFromText(value, options.mode)) return usageError("unknown mode: ", value);
+        } else if (optionValue(argc, argv, i, "--element", value) ||
+                   optionValue(argc, argv, i, "--filter", value)) {
+            std::fprintf(stderr,
+                         "dravelo-decode: --element and --filter are not available: this build "
+                         "has no message filters\n");
+            return 2;
+        } else {
+            return usageError("unknown option: ", arg);
+        }
+    }
+    if (options.files.empty()) return usageError("no log file given", "");
+    return 0;
+}

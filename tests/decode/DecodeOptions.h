@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The decode tool's command line:
+//   dravelo-decode [--mode raw|canopen|devicenet] [--detail] [--related]
+//                  [--delta] [--element MASK:VALUE]... [--filter EXPR] FILE...
+struct DecodeOptions {
+    int mode = 2;  // decoder mode as the program's -m: 1 raw, 2 CANopen, 3 DeviceNet
+    bool detail = false;
+    bool related = false;
+    bool delta = false;
+    std::vector<std::string> files;
+};
+
+// 0 when the arguments are good; otherwise the exit status, after a message
+// on standard error.
+int parseDecodeOptions(int argc, char** argv, DecodeOptions& options);

@@ -1,0 +1,176 @@
+// The simulator as a program: its command line, start and stop, its control
+// protocol, and the driver behaviour that the card layer does not show.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "capture/DraveloError.h"
+#include "card/CanIntfLocal.h"
+#include "card/CardOpcodes.h"
+#include "card/DeviceHandle.h"
+#include "card/DriverProtocol.h"
+#include "tests/support/SimProcess.h"
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+};
+
+RunResult runSim(const std::string& args) {
+    const std::string command = SimProcess::binaryPath() + " " + args + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    RunResult result{-1, ""};
+    if (!pipe) return result;
+    char chunk[256];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) result.out.append(chunk, n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(SimCommandLine, HelpAndRefusedOptions) {
+    const RunResult help = runSim("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--cards N"), std::string::npos);
+    EXPECT_NE(help.out.find("--dir DIR"), std::string::npos);
+    for (const char* bad : {"--cards 129", "--cards -1", "--cards x", "--dir", "--bogus"}) {
+        const RunResult r = runSim(bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.out.find("Usage:"), std::string::npos) << bad;
+    }
+}
+
+TEST(SimLifecycle, ReadyThenCleanExitOnSigtermRemovingItsSockets) {
+    SimProcess sim(2);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const std::string dir = sim.dir();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/queltacan01/1"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/control"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/queltacan02/0"));
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/queltacan00/0"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/control"));
+}
+
+TEST(SimLifecycle, NoCardsMeansNoDevices) {
+    SimProcess sim(0);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    EXPECT_EQ(sim.control("ping"), "ok");
+    CanIntfLocal driver;
+    EXPECT_THROW(driver.open(0), DraveloError);
+}
+
+TEST(SimControl, RefusesWhatItCannotDo) {
+    SimProcess sim(1);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    const struct {
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {"bogus", "error unknown command bogus"},
+        {"", "error empty command"},
+        {"fail 0", "error wrong number of words for fail"},
+        {"fail 2 1", "error no port 2"},
+        {"fail 0 x1", "error bad number x1"},
+        {"fail 0 -1", "error bad number -1"},
+        {"fail 0 0x100000000", "error bad number 0x100000000"},
+        {"card 1 serial 5", "error no card 1"},
+        {"card 0 colour 5", "error no card field colour"},
+        {"port 0 speed 5", "error no port field speed"},
+        {"rx 0 0 1 now", "error port 0 is not open"},
+        {"rx 0 0 1 now 1 2 3 4 5 6 7 8 9", "error wrong number of words for rx"},
+        {"lastsent 0", "ok none"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sim.control(c.line), c.reply) << c.line;
+}
+
+class RawDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.ready()) << sim.error();
+        int error = 0;
+        ASSERT_TRUE(handle.open(CanIntfLocal::deviceName(0).mb_str(), error)) << error;
+    }
+
+    // One request waited for without limit; returns the bytes the driver sent.
+    uint32_t request(uint32_t code, uint32_t* buffer, uint32_t bytesIn, uint32_t capacity) {
+        DeviceHandle::Request r;
+        EXPECT_EQ(handle.start(r, code, buffer, bytesIn, capacity), 0);
+        EXPECT_EQ(handle.wait(r, DeviceHandle::WAIT_FOREVER), DeviceHandle::WAIT_DONE);
+        EXPECT_FALSE(r.completedAtOnce);
+        return r.transferred;
+    }
+
+    uint32_t command(uint32_t word, uint32_t param = 0) {
+        uint32_t buffer[COMMAND_BUFFER_WORDS] = {word, param};
+        request(IOCTL_CAN_COMMAND, buffer, 4 + 4 * (word & 0x3F), COMMAND_BUFFER_BYTES);
+        return buffer[0];
+    }
+
+    SimProcess sim{1};
+    DeviceHandle handle;
+};
+
+TEST_F(RawDevice, ReceiveWithoutAFrameCompletesWithStatus7AtItsWait) {
+    ASSERT_EQ(command(commandWord(OPCODE_OPEN)), 0u);
+    uint32_t frame[FRAME_BUFFER_WORDS] = {20, 1, 2, 3, 4, 5};
+    EXPECT_EQ(request(IOCTL_CAN_RECEIVE, frame, FRAME_BUFFER_BYTES, FRAME_BUFFER_BYTES), 4u);
+    EXPECT_EQ(frame[0], 7u);
+}
+
+TEST_F(RawDevice, FrameRequestsOnAClosedPortOrOfTheWrongSizeAreRefused) {
+    uint32_t frame[FRAME_BUFFER_WORDS] = {20};
+    EXPECT_EQ(request(IOCTL_CAN_SEND, frame, FRAME_BUFFER_BYTES, FRAME_BUFFER_BYTES), 4u);
+    EXPECT_EQ(frame[0], uint32_t{DRIVER_PORT_CLOSED});
+    ASSERT_EQ(command(commandWord(OPCODE_OPEN)), 0u);
+    frame[0] = 20;
+    EXPECT_EQ(request(IOCTL_CAN_RECEIVE, frame, 20, FRAME_BUFFER_BYTES), 4u);
+    EXPECT_EQ(frame[0], uint32_t{DRIVER_BAD_PARAMETER});
+    EXPECT_EQ(request(0x22200C, frame, FRAME_BUFFER_BYTES, FRAME_BUFFER_BYTES), 4u);
+    EXPECT_EQ(frame[0], uint32_t{DRIVER_BAD_COMMAND});
+}
+
+TEST_F(RawDevice, CommandsAnswerAsACardDoes) {
+    const struct {
+        uint32_t word, param, reply;
+    } cases[] = {
+        {commandWord(OPCODE_GET_BAUD), 0, 0x00000001},       // one result word
+        {commandWord(OPCODE_SET_BAUD, 1), 0, 0x00020000},    // rate code 0
+        {commandWord(OPCODE_SET_BAUD, 1), 9, 0x00020000},    // rate code 9
+        {commandWord(OPCODE_SET_BAUD), 0, 0x00020000},       // its parameter missing
+        {commandWord(OPCODE_READ_VALUE, 1), 6, 0x00020000},  // no value 6
+        {commandWord(OPCODE_PORT_MODE, 1), 2, 0x00020000},
+        {commandWord(OPCODE_GET_BAUD) | COMMAND_MODIFIER_VERIFY, 0, 0x00020000},
+        {commandWord(0x99), 0, 0x00010000},          // no such opcode
+        {commandWord(OPCODE_CLOSE), 0, 0x00040000},  // closing a closed port
+        {commandWord(OPCODE_OPEN), 0, 0x00000000},
+        {commandWord(OPCODE_OPEN), 0, 0x00030000},  // opened twice
+        {commandWord(OPCODE_READ_VALUE, 1), 5, 0x00000001},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(command(c.word, c.param), c.reply) << std::hex << c.word << " " << c.param;
+}
+
+TEST_F(RawDevice, ReplyFitsTheOutputCapacity) {
+    uint32_t buffer[COMMAND_BUFFER_WORDS] = {commandWord(OPCODE_CARD_INFO), 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(request(IOCTL_CAN_COMMAND, buffer, 4, 8), 8u);
+    EXPECT_EQ(buffer[0], 3u);
+    EXPECT_EQ(buffer[2], 0xEEu);  // past the capacity: untouched
+}
+
+TEST_F(RawDevice, ReceiveQueueIsBoundedAndCountsOverruns) {
+    ASSERT_EQ(command(commandWord(OPCODE_OPEN)), 0u);
+    for (int i = 0; i < 4097; ++i) ASSERT_EQ(sim.control("rx 0 0 1 now"), "ok");
+    EXPECT_EQ(sim.show(0, "queued"), 4096);
+    EXPECT_EQ(sim.show(0, "overruns"), 1);
+    ASSERT_EQ(command(commandWord(OPCODE_CLOSE)), 0u);
+    EXPECT_EQ(sim.show(0, "queued"), 0);
+}
+
+}  // namespace

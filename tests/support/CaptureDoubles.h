@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/CanFrame.h"
+#include "capture/CaptureEvents.h"
+#include "capture/EndOfFileException.h"
+#include "capture/FrameProducer.h"
+
+// Frames with time stamps from..from+count-1 (id = time stamp), then the end
+// of its file. Counts its own destruction.
+class ScriptedProducer : public FrameProducer {
+public:
+    ScriptedProducer(uint32_t from, uint32_t count, std::atomic<int>* destroyed = nullptr)
+        : next_(from), end_(from + count), destroyed_(destroyed) {}
+    ~ScriptedProducer() override {
+        if (destroyed_) ++*destroyed_;
+    }
+    bool getFrame(CanFrame& frame) override {
+        if (next_ == end_) throw EndOfFileException();
+        frame = CanFrame();
+        frame.timestamp = next_;
+        frame.id = next_++;
+        return true;
+    }
+
+private:
+    uint32_t next_;
+    uint32_t end_;
+    std::atomic<int>* destroyed_;
+};
+
+// A source that never ends and rarely has a frame, as an idle card port.
+class IdleProducer : public FrameProducer {
+public:
+    explicit IdleProducer(std::atomic<int>* destroyed = nullptr) : destroyed_(destroyed) {}
+    ~IdleProducer() override {
+        if (destroyed_) ++*destroyed_;
+    }
+    bool getFrame(CanFrame&) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return false;
+    }
+
+private:
+    std::atomic<int>* destroyed_;
+};
+
+// Records what the capture layer reports, and lets a test wait for it.
+class RecordingEvents : public CaptureEvents {
+public:
+    void readerFileEnded() override { bump(fileEnded_); }
+    void stopRequested() override { bump(stops_); }
+    void logWriterStopped() override { bump(writerStopped_); }
+    void reportError(const wxString& text) override {
+        std::lock_guard<std::mutex> locker(lock_);
+        errors_.push_back(text.ToStdString());
+    }
+
+    int fileEnded() { return read(fileEnded_); }
+    int stops() { return read(stops_); }
+    std::vector<std::string> errors() {
+        std::lock_guard<std::mutex> locker(lock_);
+        return errors_;
+    }
+    // Waits (at most a minute, against a hang) until n files have ended.
+    bool waitForFileEnded(int n) {
+        std::unique_lock<std::mutex> locker(lock_);
+        return changed_.wait_for(locker, std::chrono::minutes(1), [&] { return fileEnded_ >= n; });
+    }
+
+private:
+    void bump(int& counter) {
+        {
+            std::lock_guard<std::mutex> locker(lock_);
+            ++counter;
+        }
+        changed_.notify_all();
+    }
+    int read(int& counter) {
+        std::lock_guard<std::mutex> locker(lock_);
+        return counter;
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int fileEnded_ = 0;
+    int stops_ = 0;
+    int writerStopped_ = 0;
+    std::vector<std::string> errors_;
+};

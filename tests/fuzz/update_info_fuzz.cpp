@@ -20,7 +20,9 @@ bool sameFields(const UpdateInfo& a, const UpdateInfo& b) {
            a.driverPaths[1] == b.driverPaths[1] && a.error == b.error;
 }
 
-bool packedOrMinusOne(int version) { return version == -1 || (version >= 0 && version <= 0xFFFFFF); }
+bool packedOrMinusOne(int version) {
+    return version == -1 || (version >= 0 && version <= 0xFFFFFF);
+}
 
 void check(bool ok, const char* what) {
     if (ok) return;

@@ -100,7 +100,8 @@ void LoopbackServer::run() {
 void LoopbackServer::end(int fd) {
     if (ending_ == Ending::SendForever && !script_.empty()) {
         const std::string& bytes = script_.back().bytes;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestWaitMs);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestWaitMs);
         while (pause(0) && std::chrono::steady_clock::now() < until)
             if (send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) return;
     } else if (ending_ == Ending::Hold) {
@@ -114,8 +115,12 @@ void LoopbackServer::end(int fd) {
     }
 }
 
-RefusingPort::RefusingPort() { fd_ = boundLoopbackSocket(port_); }
-RefusingPort::~RefusingPort() { close(fd_); }
+RefusingPort::RefusingPort() {
+    fd_ = boundLoopbackSocket(port_);
+}
+RefusingPort::~RefusingPort() {
+    close(fd_);
+}
 
 UnansweredPort::UnansweredPort() {
     fd_ = boundLoopbackSocket(port_);

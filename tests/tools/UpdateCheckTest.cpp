@@ -60,9 +60,9 @@ TEST(UpdateCheck, ReadsTheServedFile) {
         Ending ending;
     } cases[] = {
         {"length given; the server keeps the connection",
-         {{okHead(true, kFile.size()) + kFile}}, Ending::Hold},
-        {"no length; the server closes at the end",
-         {{okHead(false) + kFile}}, Ending::Close},
+         {{okHead(true, kFile.size()) + kFile}},
+         Ending::Hold},
+        {"no length; the server closes at the end", {{okHead(false) + kFile}}, Ending::Close},
         {"in pieces",
          {{"HTTP/1.0 200 OK\r"},
           {"\n\r", 20},
@@ -85,9 +85,9 @@ TEST(UpdateCheck, ReadsTheServedFile) {
         EXPECT_EQ(request.substr(0, request.find("\r\n")),
                   "GET /motion/downloads/AutoUpdate/Dravelo_Update_Info.txt HTTP/1.0")
             << c.name;
-        EXPECT_NE(request.find("\r\nHost: update.test.invalid:" + std::to_string(server.port()) +
-                               "\r\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            request.find("\r\nHost: update.test.invalid:" + std::to_string(server.port()) + "\r\n"),
+            std::string::npos)
             << request;
     }
 }
@@ -141,12 +141,15 @@ TEST(UpdateCheck, AnythingButTheWholeFileFailsToLoad) {
         {"body shorter than its length", {{okHead(true, 500) + lines}}, Ending::Close},
         {"not HTTP", {{"SSH-2.0-x\r\n\r\n" + lines}}, Ending::Close},
         {"unreadable length",
-         {{"HTTP/1.0 200 OK\r\nContent-Length: 12x\r\n\r\n" + lines}}, Ending::Close},
+         {{"HTTP/1.0 200 OK\r\nContent-Length: 12x\r\n\r\n" + lines}},
+         Ending::Close},
         {"chunked",
-         {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a\r\n" + lines}}, Ending::Close},
+         {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a\r\n" + lines}},
+         Ending::Close},
         {"body without end", {{okHead(false) + lines}, {lines}}, Ending::SendForever},
         {"head without end",
-         {{"HTTP/1.0 200 OK\r\n"}, {"X-Filler: aaaaaaaaaaaaaaaa\r\n"}}, Ending::SendForever},
+         {{"HTTP/1.0 200 OK\r\n"}, {"X-Filler: aaaaaaaaaaaaaaaa\r\n"}},
+         Ending::SendForever},
         {"trickles past the total wait", trickle, Ending::Close, 0, 1},
     };
     for (const auto& c : cases) {

@@ -49,9 +49,12 @@ struct Fields {
 };
 
 Fields fieldsOf(const UpdateInfo& info) {
-    return {info.firmwareVersion,        info.programVersion,
-            info.driverVersion,          info.firmwarePath.utf8_string(),
-            info.programPath.utf8_string(), info.driverPaths[0].utf8_string(),
+    return {info.firmwareVersion,
+            info.programVersion,
+            info.driverVersion,
+            info.firmwarePath.utf8_string(),
+            info.programPath.utf8_string(),
+            info.driverPaths[0].utf8_string(),
             info.driverPaths[1].utf8_string()};
 }
 
@@ -106,7 +109,8 @@ TEST(UpdateInfoFormat, FilesGiveTheirFields) {
          "[driver_win]\nPath /drv/2\nPath /drv/3\n[FIRMWARE]\nPath /fw/new\n",
          {0x010101, U, U, "/fw/new", "", "/drv/1", "/drv/3"}},
         {"an empty driver path leaves element 0 free",
-         "[Driver_Win]\nPath\nPath /d\n", {U, U, U, "", "", "/d", ""}},
+         "[Driver_Win]\nPath\nPath /d\n",
+         {U, U, U, "", "", "/d", ""}},
         {"CR, CR LF and LF line ends; byte-order mark; no end on the last line",
          "\xEF\xBB\xBF[Firmware]\rVersion 1.2.3\r\nPath /fw\n[Dravelo_Win]\r\n\r\n\rPath /p",
          {0x010203, U, U, "/fw", "/p", "", ""}},

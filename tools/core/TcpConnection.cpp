@@ -1,11 +1,11 @@
 #include "tools/core/TcpConnection.h"
 
-#include <wx/sckaddr.h>
-
-#include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <wx/sckaddr.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -20,7 +20,9 @@ bool waitFor(int fd, short events, int waitMs) {
 
 }  // namespace
 
-TcpConnection::~TcpConnection() { close(); }
+TcpConnection::~TcpConnection() {
+    close();
+}
 
 void TcpConnection::close() {
     if (fd_ >= 0) ::close(fd_);

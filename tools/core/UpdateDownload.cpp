@@ -43,8 +43,7 @@ private:
     Clock::time_point deadline_;
 };
 
-bool sendRequest(TcpConnection& connection, const wxString& host, unsigned short port,
-                 int waitMs) {
+bool sendRequest(TcpConnection& connection, const wxString& host, unsigned short port, int waitMs) {
     wxString hostField = host;
     if (port != kUpdateServerPort) hostField << ':' << port;
     const wxString request = wxString::Format(

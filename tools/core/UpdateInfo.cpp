@@ -36,8 +36,7 @@ bool UpdateInfo::checkForUpdate(const wxString& host, unsigned short port,
     // The check runs on the thread that draws the windows: a connection that
     // is not made at once is waited for, but not for long.
     TcpConnection connection;
-    if (!connection.connect(address, options.connectWaitSeconds * 1000))
-        return fail(kErrorConnect);
+    if (!connection.connect(address, options.connectWaitSeconds * 1000)) return fail(kErrorConnect);
 
     // Read into a copy, so that a download that fails halfway changes nothing.
     UpdateInfo fetched = *this;

@@ -4,8 +4,7 @@
 #include "tools/core/UpdateInfo.h"
 
 UpdateInfoReader::UpdateInfoReader(UpdateInfo& info)
-    : info_(info),
-      lines_(kMaxLineBytes, [this](const std::string& bytes) { applyBytes(bytes); }) {}
+    : info_(info), lines_(kMaxLineBytes, [this](const std::string& bytes) { applyBytes(bytes); }) {}
 
 namespace {
 const char kBom[] = "\xEF\xBB\xBF";  // UTF-8 byte-order mark
@@ -37,7 +36,8 @@ void UpdateInfoReader::finish() {
 void UpdateInfoReader::applyBytes(const std::string& bytes) {
     // UTF-8 where the bytes are valid UTF-8, else one character per byte.
     wxString line = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (line.empty() && !bytes.empty()) line = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    if (line.empty() && !bytes.empty())
+        line = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
     applyLine(line);
 }
 
@@ -73,20 +73,13 @@ void UpdateInfoReader::applyLine(wxString line) {
 
 void UpdateInfoReader::applyKeyValue(const wxString& key, const wxString& value) {
     if (key.CmpNoCase("Version") == 0) {
-        const int version = parseVersion(value);
-        switch (section_) {
-            case kFirmware: info_.firmwareVersion = version; break;
-            case kProgram: info_.programVersion = version; break;
-            case kDriver: info_.driverVersion = version; break;
-            case kNone: break;
-        }
+        int* const field[] = {nullptr, &info_.firmwareVersion, &info_.programVersion,
+                              &info_.driverVersion};
+        if (field[section_]) *field[section_] = parseVersion(value);
     } else if (key.CmpNoCase("Path") == 0) {
-        switch (section_) {
-            case kFirmware: info_.firmwarePath = value; break;
-            case kProgram: info_.programPath = value; break;
-            case kDriver: info_.driverPaths[info_.driverPaths[0].empty() ? 0 : 1] = value; break;
-            case kNone: break;
-        }
+        wxString* const driverPath = &info_.driverPaths[info_.driverPaths[0].empty() ? 0 : 1];
+        wxString* const field[] = {nullptr, &info_.firmwarePath, &info_.programPath, driverPath};
+        if (field[section_]) *field[section_] = value;
     }
 }
 

@@ -33,7 +33,7 @@ public:
     void applyLine(wxString line);
 
 private:
-    enum Section { kNone, kFirmware, kProgram, kDriver };
+    enum Section { kNone = 0, kFirmware = 1, kProgram = 2, kDriver = 3 };
 
     void applyBytes(const std::string& bytes);
     void applyKeyValue(const wxString& key, const wxString& value);

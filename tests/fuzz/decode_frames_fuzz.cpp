@@ -12,6 +12,8 @@
 
 #include "app/core/AppCore.h"
 #include "decoding/ParsedMessage.h"
+#include "decoding/canopen/CANopenNode.h"
+#include "decoding/canopen/CANopenParser.h"
 
 namespace {
 // Any internal-error line from ParsedMessage::addFrag is a decoder fault.
@@ -24,6 +26,17 @@ protected:
         }
     }
 };
+// What an SDO tracker collects never grows past 255 + 7 bytes.
+void checkSdoCollected(Parser* parser, const CanFrame& f) {
+    auto* canopen = dynamic_cast<CANopenParser*>(parser);
+    const uint32_t fc = f.id & 0x3FFFFF80;
+    if (!canopen || (fc != 0x580 && fc != 0x600) || (f.id & 0x7F) == 0) return;
+    CANopenNode* node = canopen->findNode(f.port, static_cast<int>(f.id & 0x7F));
+    if (node && node->sdo.data.size() > 262) {
+        fprintf(stderr, "SDO tracker holds %zu bytes\n", node->sdo.data.size());
+        abort();
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -49,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         f.port = r[14];
         f.timestamp = static_cast<uint32_t>(off);
         core.store()->add(f);
+        checkSdoCollected(core.parser(), f);
     }
     int32_t first = 0, last = -1;
     core.store()->getRange(&first, &last);

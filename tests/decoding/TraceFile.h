@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "capture/CanFrame.h"
+#include "capture/EndOfFileException.h"
+#include "capture/LogReader.h"
+
+// Every frame of a log file, read by the program's own log reader (lines
+// that are not frames are skipped, as the reader threads skip them).
+inline std::vector<CanFrame> readTraceFile(const std::string& path) {
+    std::vector<CanFrame> frames;
+    std::unique_ptr<LogReader> reader = LogReader::open(wxString::FromUTF8(path), true);
+    try {
+        for (;;) {
+            CanFrame frame;
+            if (reader->getFrame(frame)) frames.push_back(frame);
+        }
+    } catch (const EndOfFileException&) {
+    }
+    return frames;
+}

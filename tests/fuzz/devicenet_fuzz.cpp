@@ -1,0 +1,112 @@
+// Arbitrary frame sequences through the DeviceNet decoder, from empty
+// registries. Each 11 input bytes make one frame: byte 0 bits 0-4 the length
+// field (16-31 read as negative), bit 5 a frame type other than data (taken
+// from bits 6-7: remote, error, type 3), bit 6 with bit 5 clear a 29-bit
+// identifier; bytes 1-2 the identifier (11 bits); bytes 3-10 the data.
+//
+// Beyond no crash and no hang it checks what keeps the connection list from
+// growing while the same frames are decoded again and again (every repaint
+// and every selection does so):
+// - the list never holds two records of the same connection;
+// - decoding one frame over and over settles: a first decode may add a
+//   record, and so may a second (when the first moved an older record of the
+//   frame's identifiers to the head), but a third and fourth add nothing
+//   (a close request removes one more record each time: that is fine);
+// - the whole sequence decoded a second time keeps both properties.
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "decoding/ParsedMessage.h"
+#include "decoding/devicenet/DeviceNetNode.h"
+#include "decoding/devicenet/DeviceNetParser.h"
+#include "decoding/devicenet/ExplicitConnection.h"
+
+namespace {
+
+class FailOnError : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        if (level <= wxLOG_Error) {
+            fprintf(stderr, "error log: %s\n", static_cast<const char*>(msg.utf8_str()));
+            abort();
+        }
+    }
+};
+
+void fail(const char* what) {
+    fprintf(stderr, "devicenet fuzz: %s\n", what);
+    abort();
+}
+
+int countAndCheckDuplicates() {
+    int n = 0;
+    for (const ExplicitConnection* a = ExplicitConnection::first(); a; a = a->next) {
+        ++n;
+        if (a->next && a->next->prev != a) fail("broken list links");
+        for (const ExplicitConnection* b = a->next; b; b = b->next)
+            if (a->sameConnectionAs(*b)) fail("two records of the same connection");
+    }
+    return n;
+}
+
+CanFrame frameFrom(const uint8_t* r) {
+    CanFrame f;
+    const uint32_t length = r[0] & 0x1F;
+    uint32_t type = FRAME_DATA;
+    if (r[0] & 0x20) type = 1 + (r[0] >> 6) % 3;
+    f.flags = type | (length << FLAG_LENGTH_SHIFT);
+    f.id = static_cast<uint32_t>(r[1] | (r[2] << 8)) & 0x7FF;
+    if ((r[0] & 0x60) == 0x40) f.id |= ID_EXTENDED;
+    for (int i = 0; i < 8; ++i) f.data[i] = r[3 + i];
+    return f;
+}
+
+void decodeSettles(DeviceNetParser& parser, const CanFrame& frame) {
+    int counts[4];
+    for (int i = 0; i < 4; ++i) {
+        CanFrame copy = frame;
+        if (i % 2 == 0) {
+            parser.summary(copy);
+        } else {
+            std::unique_ptr<ParsedMessage> msg(parser.parseDetail(copy));
+        }
+        counts[i] = countAndCheckDuplicates();
+    }
+    if (counts[2] > counts[1] || counts[3] > counts[2])
+        fail("decoding one frame again keeps adding records");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    wxInitialize();
+    wxLog::SetActiveTarget(new FailOnError);
+    // The decoder's group-select line goes to standard output; keep the
+    // fuzzer's own output readable.
+    if (!freopen("/dev/null", "w", stdout)) fail("cannot silence standard output");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    constexpr size_t kRecord = 11;
+    std::vector<CanFrame> frames;
+    for (size_t off = 0; off + kRecord <= size && frames.size() < 48; off += kRecord)
+        frames.push_back(frameFrom(data + off));
+
+    ExplicitConnection::clearRegistry();
+    DeviceNetNode::clearRegistry();
+    DeviceNetParser parser;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const CanFrame& f : frames) decodeSettles(parser, f);
+
+    wxArrayInt related;
+    parser.relatedMessages(0, related);
+    if (!related.IsEmpty()) fail("a related message");
+    return 0;
+}

@@ -6,17 +6,24 @@
 #include "app/MainFrame.h"
 #include "app/core/AppCore.h"
 #include "capture/MessageStore.h"
+#include "tools/core/UpdateInfo.h"
 #include "views/MessageList.h"
 #include "views/MsgDetail.h"
 
 void MainFrame::onExit(wxCommandEvent&) { Close(true); }
 
-// The hardware dialog, the filter dialog, the bus analyser and the update
-// check are not part of this build: their commands are created disabled.
+// The hardware dialog, the filter dialog and the bus analyser are not part
+// of this build: their commands are created disabled.
 void MainFrame::onHardware(wxCommandEvent&) {}
 void MainFrame::onFilter(wxCommandEvent&) {}
 void MainFrame::onAnalyze(wxCommandEvent&) {}
-void MainFrame::onCheckUpdates(wxCommandEvent&) {}
+
+// The command stays disabled. When run, it checks into a fresh record and
+// shows nothing of the result.
+void MainFrame::onCheckUpdates(wxCommandEvent&) {
+    UpdateInfo info;
+    info.checkForUpdate();
+}
 
 void MainFrame::onMessageDetail(wxCommandEvent&) {
     if (splitter_->IsSplit()) splitter_->Unsplit(detail_);

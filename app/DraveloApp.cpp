@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/DraveloError.h"
+#include "tools/ConfigDialog.h"
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
@@ -45,6 +46,10 @@ bool DraveloApp::OnInit() {
     mainFrame = frame;
     frame->Show(true);
     SetTopWindow(frame);
+    configDialog = new ConfigDialog(frame, ID_CONFIG_DIALOG, _("CAN Hardware Configuration"), wxDefaultPosition,
+                                    wxSize(500, 400), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    configDialog->hooks.postStop = [this] { postStop(); };
+    frame->setHardwareDialog(configDialog);
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.
     SetSignalHandler(SIGTERM, [](int) {

@@ -10,6 +10,7 @@
 #include "app/core/CmdLineOptions.h"
 #include "capture/DraveloError.h"
 #include "filters/dialogs/Filter.h"
+#include "tools/ConfigDialog.h"
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
@@ -52,6 +53,10 @@ bool DraveloApp::OnInit() {
     mainFrame = frame;
     frame->Show(true);
     SetTopWindow(frame);
+    configDialog = new ConfigDialog(frame, ID_CONFIG_DIALOG, _("CAN Hardware Configuration"), wxDefaultPosition,
+                                    wxSize(500, 400), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    configDialog->hooks.postStop = [this] { postStop(); };
+    frame->setHardwareDialog(configDialog);
 
     // Hidden until the filter tool shows it; from now on readers ask it for
     // the filter in force.
@@ -59,6 +64,7 @@ bool DraveloApp::OnInit() {
                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     frame->setFilterDialog(filterDialog);
     core.connectCapture(this, filterDialog);
+
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.
     SetSignalHandler(SIGTERM, [](int) {

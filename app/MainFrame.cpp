@@ -114,8 +114,7 @@ void MainFrame::createMenus() {
     toolsMenu_->Append(ID_ANALYZE, _("Analyze CAN bus"), _("Analyze delays and signal quality on CAN bus lines."));
     toolsMenu_->Append(ID_CHECK_UPDATES, _("Check for &Updates"), _("Check Quelta web site for program updates"));
     toolsMenu_->Enable(ID_CHECK_UPDATES, false);
-    // The hardware dialog and the bus analyser are not part of this build.
-    toolsMenu_->Enable(ID_HARDWARE, false);
+    // The bus analyser is not part of this build.
     toolsMenu_->Enable(ID_ANALYZE, false);
     bar->Append(toolsMenu_, _("&Tools"));
 

@@ -7,6 +7,7 @@
 
 class AppCore;
 class CaptureEvents;
+class ConfigDialog;
 class LogProducer;
 class MessageList;
 class MsgDetail;
@@ -69,6 +70,9 @@ public:
     wxSplitterWindow* splitter() const { return splitter_; }
     wxStatusBar* statusBarWindow() const { return statusBar_; }
     bool hasLogWriter() const;
+    // The hardware dialog, made after the window as its child: Hardware shows
+    // it, Play asks it for the monitored ports. Without one Play finds no card.
+    void setHardwareDialog(ConfigDialog* dialog) { hardwareDialog_ = dialog; }
 
     // The file and message dialogs, replaceable so that the commands can be
     // driven without a person at the screen. A chooser returns an empty path
@@ -114,6 +118,7 @@ private:
     wxToolBar* toolBar_ = nullptr;
     wxWindow* filterDialog_ = nullptr;  // a child of this window
     std::unique_ptr<LogProducer> logWriter_;
+    ConfigDialog* hardwareDialog_ = nullptr;
 
     wxDECLARE_CLASS(MainFrame);
     wxDECLARE_EVENT_TABLE();

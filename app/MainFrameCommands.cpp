@@ -1,4 +1,6 @@
 // The main window's commands that neither read nor write log files.
+#include <algorithm>
+
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -7,10 +9,16 @@
 #include "app/MainFrame.h"
 #include "app/core/AppCore.h"
 #include "capture/MessageStore.h"
+#include "tools/ConfigDialog.h"
+#include "tools/core/UpdateInfo.h"
 #include "views/MessageList.h"
 #include "views/MsgDetail.h"
 
 void MainFrame::onExit(wxCommandEvent&) { Close(true); }
+
+void MainFrame::onHardware(wxCommandEvent&) {
+    if (hardwareDialog_) hardwareDialog_->Show(true);
+}
 
 void MainFrame::setFilterDialog(wxWindow* dialog) {
     filterDialog_ = dialog;
@@ -22,11 +30,15 @@ void MainFrame::onFilter(wxCommandEvent&) {
     if (filterDialog_) filterDialog_->Show(true);
 }
 
-// The hardware dialog, the bus analyser and the update check are not part of
-// this build: their commands are created disabled.
-void MainFrame::onHardware(wxCommandEvent&) {}
+// The bus analyser is not part of this build: its command is created disabled.
 void MainFrame::onAnalyze(wxCommandEvent&) {}
-void MainFrame::onCheckUpdates(wxCommandEvent&) {}
+
+// The command stays disabled. When run, it checks into a fresh record and
+// shows nothing of the result.
+void MainFrame::onCheckUpdates(wxCommandEvent&) {
+    UpdateInfo info;
+    info.checkForUpdate();
+}
 
 void MainFrame::onMessageDetail(wxCommandEvent&) {
     if (splitter_->IsSplit()) splitter_->Unsplit(detail_);
@@ -51,12 +63,32 @@ void MainFrame::onAbout(wxCommandEvent&) {
 }
 
 void MainFrame::onPlay(wxCommandEvent&) {
-    // No card access in this build: the search for monitored ports finds no
-    // card.
-    showMessage(
-        "No CAN cards found in system.  Please confirm that the hardware and drivers are installed "
-        "properly and try again.",
-        "Message", nullptr);
+    // One entry per card port in port-index order: its bit-rate index, or -1
+    // when it is not monitored.
+    int entries[200];
+    const int count = hardwareDialog_ ? hardwareDialog_->getMonitoredPorts(entries, 200) : 0;
+    if (count == 0) {
+        showMessage(
+            "No CAN cards found in system.  Please confirm that the hardware and drivers are installed "
+            "properly and try again.",
+            "Message", nullptr);
+        return;
+    }
+    if (std::all_of(entries, entries + count, [](int entry) { return entry < 0; })) {
+        showMessage(
+            "Please select at least one port to monitor.\nSelect ports from the Tools->CAN Hardware "
+            "dialog box.",
+            "Message", nullptr);
+        return;
+    }
+    setRunState(1);
+    AppCore& core = *services_.core;
+    core.store()->clear();
+    core.readManager().resetStartTime();
+    // Each port reports its own failure to open; the run state stays, so
+    // Stop leads back to idle.
+    for (int port = 0; port < count; ++port)
+        if (entries[port] >= 0) core.readManager().openCanPort(port, entries[port]);
 }
 
 void MainFrame::onClear(wxCommandEvent&) { services_.core->store()->clear(); }

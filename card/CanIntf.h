@@ -8,6 +8,9 @@
 #include "card/CardInfo.h"
 #include "card/PortStatus.h"
 
+class FirmwareFile;
+class FirmwareProgress;
+
 // One port of a card, addressed by its port index (2 x card + port). Made for
 // one use and destroyed after it; several may address one port at once.
 // Creating it opens the port's device; open() opens the port on the card.
@@ -41,6 +44,15 @@ public:
     void read(CanFrame& frame, int waitMs);
     int write(const CanFrame& frame, int waitMs);
     void resetCard();
+    // Download mode, the file's images (image 1 only when the card's version
+    // word differs from the file's) and the reset, shown through progress.
+    // Throws DraveloError; the card is reset only when every image verified.
+    void downloadFirmware(const FirmwareFile& file, FirmwareProgress& progress);
+    // One image: erase, blocks, verify, up to ten attempts; progress from base
+    // to base + count in image bytes. Throws DraveloError when the count is no
+    // multiple of 4 (nothing sent) and when every attempt failed.
+    void uploadImage(uint32_t eraseCode, const uint8_t* bytes, int count,
+                     FirmwareProgress& progress, int base);
 
     int getPortIndex() const { return portIndex; }
     bool getIsOpen() const { return isOpen; }

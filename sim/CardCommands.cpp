@@ -4,6 +4,7 @@
 
 #include "card/CardOpcodes.h"
 #include "card/DriverProtocol.h"
+#include "sim/SimFirmware.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -73,6 +74,7 @@ uint32_t driverVersion(CommandCall& c) {
 }
 
 uint32_t resetCard(CommandCall& c) {
+    simFinishDownload(c.card);
     c.sim.resetCard(c.card);
     return DRIVER_OK;
 }
@@ -84,6 +86,9 @@ const CommandEntry kCommands[] = {
     {OPCODE_SET_BAUD, 0, 1, 1, setBaud},
     {OPCODE_GET_BAUD, 0, 0, 0, getBaud},
     {OPCODE_CARD_INFO, 0, 0, 0, cardInfo},
+    {OPCODE_ERASE, 0, 1, 1, simEraseImage},
+    {OPCODE_UPLOAD, COMMAND_MODIFIER_VERIFY, 1, 63, simWriteImage},
+    {OPCODE_DOWNLOAD_MODE, 0, 1, 1, simEnterDownloadMode},
     {OPCODE_READ_VALUE, 0, 1, 1, readValue},
     {OPCODE_PORT_MODE, 0, 1, 1, portMode},
     {OPCODE_DRIVER_VERSION, 0, 0, 0, driverVersion},

@@ -11,6 +11,7 @@
 
 #include "capture/Utils.h"
 #include "sim/ControlServer.h"
+#include "sim/SimFirmware.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -97,12 +98,18 @@ std::string cmdCard(Simulator& sim, const Words& w) {
         card.driverVersion = value;
     else if (field == "serial")
         card.serialNumber = value;
+    else if (field == "badverify")
+        card.firmware.badVerifies = value;
     else if (field.size() == 6 && field.compare(0, 5, "value") == 0 && field[5] >= '1' &&
              field[5] <= '4')
         card.values[field[5] - '0'] = value;
     else
         throw ControlError{"no card field " + field};
     return "ok";
+}
+
+std::string cmdFirmware(Simulator& sim, const Words& w) {
+    return "ok " + describeFirmware(cardArg(sim, w[1]));
 }
 
 std::string cmdPort(Simulator& sim, const Words& w) {
@@ -184,6 +191,7 @@ const ControlVerb kVerbs[] = {
     {"rx", 5, 13, cmdRx},
     {"lastsent", 2, 2, cmdLastSent},
     {"show", 2, 2, cmdShow},
+    {"firmware", 2, 2, cmdFirmware},
 };
 // clang-format on
 }  // namespace

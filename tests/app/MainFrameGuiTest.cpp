@@ -52,9 +52,9 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
         {ID_STOP_CMD, true, false}, {ID_PLAY, true, true},          {wxID_OPEN, true, true},
         {wxID_OPEN, false, true},   {wxID_SAVE, true, true},        {wxID_SAVE, false, true},
         {ID_CLEAR, true, true},     {ID_DELTA_TIME, true, true},    {ID_DECODER_MENU, false, true},
-        {ID_CHECK_UPDATES, false, false},
+        {ID_CHECK_UPDATES, false, false}, {ID_HARDWARE, false, true},
         // Their dialogs are not part of this build: no placeholder opens.
-        {ID_HARDWARE, false, false}, {ID_ANALYZE, false, false},    {ID_FILTER, true, false},
+        {ID_ANALYZE, false, false},    {ID_FILTER, true, false},
     };
     for (const auto& e : enables)
         EXPECT_EQ(e.tool ? fx.toolEnabled(e.id) : fx.menuEnabled(e.id), e.enabled) << e.id << " tool " << e.tool;

@@ -4,6 +4,7 @@
 
 #include "card/CardOpcodes.h"
 #include "card/DriverProtocol.h"
+#include "sim/SimAnalyser.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -84,6 +85,7 @@ const CommandEntry kCommands[] = {
     {OPCODE_GET_BAUD, 0, 0, 0, getBaud},
     {OPCODE_CARD_INFO, 0, 0, 0, cardInfo},
     {OPCODE_READ_VALUE, 0, 1, 1, readValue},
+    {OPCODE_BUS_CAPTURE, 0, 1, 1, busCaptureCommand},
     {OPCODE_PORT_MODE, 0, 1, 1, portMode},
     {OPCODE_DRIVER_VERSION, 0, 0, 0, driverVersion},
     {OPCODE_RESET, 0, 0, 0, resetCard},

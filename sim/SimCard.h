@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "sim/SimCapture.h"
+
 // One received frame as the driver hands it over: words 1-5 of a frame buffer.
 struct SimFrame {
     uint32_t timestamp = 0;
@@ -70,4 +72,5 @@ struct SimCard {
     uint32_t serialNumber = 0;
     uint32_t values[5] = {0, 1, 16384, 43690, 32768};  // values 1-4 (index 0 unused)
     std::array<SimPort, 2> ports;
+    SimCapture capture;
 };

@@ -49,7 +49,10 @@ inline LineSpans testFrameLines(int samplesPerBit, int fall, int rise, int ackFa
     lines.tx = spansOf(bits, samplesPerBit);
     for (const TickSpan& s : lines.tx) lines.rx.push_back({s.from + fall, s.to + rise});
     if (ackFall >= 0) {
-        const long slot = static_cast<long>(kAckSlotIndex) * samplesPerBit;
+        // The bits end as the test frame does, whatever comes before it.
+        const long slotIndex =
+            static_cast<long>(bits.size() - kTestFrameBits.size()) + kAckSlotIndex;
+        const long slot = slotIndex * samplesPerBit;
         lines.rx.push_back({slot + ackFall, slot + samplesPerBit + ackRise});
     }
     lines.endTick = static_cast<long>(bits.size()) * samplesPerBit;

@@ -15,7 +15,8 @@ uint32_t crc15Of(const std::vector<uint8_t>& bits) {
     const uint32_t generator = 0xC599;  // 16 bits, x^15 included
     for (size_t i = 0; i < bits.size(); ++i) {
         if (!work[i]) continue;
-        for (int k = 0; k < 16; ++k) work[i + static_cast<size_t>(k)] ^= (generator >> (15 - k)) & 1;
+        for (int k = 0; k < 16; ++k)
+            work[i + static_cast<size_t>(k)] ^= (generator >> (15 - k)) & 1;
     }
     uint32_t crc = 0;
     for (size_t i = bits.size(); i < work.size(); ++i) crc = (crc << 1) | work[i];
@@ -59,7 +60,7 @@ CanBitStream canBitStream(uint32_t identifier, bool extended, bool remote, uint3
         last = bit;
     }
     if (run == 5) stream.bits.push_back(last ? 0 : 1);  // stuffing covers the CRC's last bit
-    stream.bits.push_back(1);  // CRC delimiter
+    stream.bits.push_back(1);                           // CRC delimiter
     stream.ackSlot = stream.bits.size();
     stream.bits.push_back(1);  // acknowledge slot, as the sender leaves it
     for (int i = 0; i < 1 + 7 + 3; ++i) stream.bits.push_back(1);

@@ -57,7 +57,8 @@ void followSpans(const std::vector<DominantSpan>& driven, const SimLineSettings&
 LineActivity ownFrame(const SimPort& port, const SimLineSettings& s, int64_t bitNs) {
     const uint32_t flags = port.lastSent[3];
     uint8_t data[8];
-    for (int k = 0; k < 8; ++k) data[k] = static_cast<uint8_t>(port.lastSent[4 + k / 4] >> (8 * (k % 4)));
+    for (int k = 0; k < 8; ++k)
+        data[k] = static_cast<uint8_t>(port.lastSent[4 + k / 4] >> (8 * (k % 4)));
     const CanBitStream frame =
         canBitStream(port.lastSent[2], (flags & DRIVER_FLAG_EXTENDED) != 0,
                      (flags & DRIVER_FLAG_REMOTE) != 0, flags & DRIVER_FLAG_LENGTH_MASK, data);
@@ -154,16 +155,17 @@ std::string describe(const SimCapture& cap, int cardPort) {
     const SimLineSettings& s = cap.settings[static_cast<size_t>(cardPort)];
     std::ostringstream out;
     out << "ok falling=" << s.fallingNs << " rising=" << s.risingNs
-        << " ackfalling=" << s.ackFallingNs << " ackrising=" << s.ackRisingNs
-        << " ack=" << s.ack << " stub=" << s.stubNs << " busy=" << s.busy
-        << " refuse=" << s.refuse << " arms=" << cap.arms << " words=" << cap.words.size();
+        << " ackfalling=" << s.ackFallingNs << " ackrising=" << s.ackRisingNs << " ack=" << s.ack
+        << " stub=" << s.stubNs << " busy=" << s.busy << " refuse=" << s.refuse
+        << " arms=" << cap.arms << " words=" << cap.words.size();
     return out.str();
 }
 }  // namespace
 
 std::string analyserControl(Simulator& sim, const std::vector<std::string>& w) {
     uint32_t n = 0;
-    SimPort* port = parseNumber(w[1], n) && n <= 0x7FFFFFFF ? sim.port(static_cast<int>(n)) : nullptr;
+    SimPort* port =
+        parseNumber(w[1], n) && n <= 0x7FFFFFFF ? sim.port(static_cast<int>(n)) : nullptr;
     if (!port) return "error no port " + w[1];
     SimCapture& cap = sim.cardOf(*port).capture;
     const int cardPort = port->portIndex & 1;

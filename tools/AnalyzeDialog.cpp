@@ -15,7 +15,8 @@
 #include "tools/core/SignalTrace.h"
 
 namespace {
-const char* const kNeedsFirmware = "You must update this card's firmware before using this feature.";
+const char* const kNeedsFirmware =
+    "You must update this card's firmware before using this feature.";
 const char* const kBusBusy =
     "Unable to analyze bus because other nodes are currently transmitting.\n"
     "Please reset all other nodes on the network and then try again";
@@ -25,10 +26,9 @@ wxIMPLEMENT_DYNAMIC_CLASS(AnalyzeDialog, wxDialog);
 
 wxBEGIN_EVENT_TABLE(AnalyzeDialog, wxDialog)
     EVT_BUTTON(AnalyzeDialog::ID_START, AnalyzeDialog::onAnalyze)
-    EVT_BUTTON(AnalyzeDialog::ID_SHOW_DATA, AnalyzeDialog::onShowData)
-wxEND_EVENT_TABLE()
+        EVT_BUTTON(AnalyzeDialog::ID_SHOW_DATA, AnalyzeDialog::onShowData) wxEND_EVENT_TABLE()
 
-AnalyzeDialog::AnalyzeDialog() {
+            AnalyzeDialog::AnalyzeDialog() {
     showMessage = [](const wxString& text) { wxMessageBox(text, "Message", wxOK | wxCENTRE); };
 }
 
@@ -90,7 +90,8 @@ void AnalyzeDialog::createControls() {
     auto* start = new wxButton(box, ID_START, _("Start"));
     start->SetDefault();
     buttons->Add(start, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    buttons->Add(new wxButton(box, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    buttons->Add(new wxButton(box, wxID_CANCEL, _("&Cancel")), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+                 5);
     showDataButton = new wxButton(box, ID_SHOW_DATA, _("Show Data"));
     buttons->Add(showDataButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     // Shown once a run has completed and there is a recording to look at.

@@ -9,11 +9,9 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(BusData, wxDialog);
 
-wxBEGIN_EVENT_TABLE(BusData, wxDialog)
-    EVT_PAINT(BusData::onPaint)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(BusData, wxDialog) EVT_PAINT(BusData::onPaint) wxEND_EVENT_TABLE()
 
-BusData::BusData() = default;
+    BusData::BusData() = default;
 
 BusData::BusData(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                  const wxSize& size, long style) {

@@ -30,7 +30,9 @@ struct AnalyzerWindow {
         frame = new wxFrame(nullptr, wxID_ANY, "main");
         dialog = new AnalyzeDialog(frame, 20403, "CAN bus analyzer", wxDefaultPosition,
                                    wxSize(400, 300));
-        dialog->showMessage = [this](const wxString& text) { messages.push_back(text.ToStdString()); };
+        dialog->showMessage = [this](const wxString& text) {
+            messages.push_back(text.ToStdString());
+        };
         dialog->portBitRate = [this](int port) {
             askedPorts.push_back(port);
             return rateIndex;
@@ -44,7 +46,9 @@ struct AnalyzerWindow {
         wxCommandEvent click(wxEVT_BUTTON, AnalyzeDialog::ID_START);
         dialog->GetEventHandler()->ProcessEvent(click);
     }
-    std::string delay(int which) const { return dialog->getDelayText(which)->GetLabel().ToStdString(); }
+    std::string delay(int which) const {
+        return dialog->getDelayText(which)->GetLabel().ToStdString();
+    }
     wxColour colour(int which) const { return dialog->getDelayText(which)->GetForegroundColour(); }
     std::string results() const { return dialog->getResultsText()->GetValue().ToStdString(); }
 

@@ -11,7 +11,13 @@
 // bits with a stuff bit after every fifth, the CRC delimiter, the
 // acknowledge slot (index 41), its delimiter, end of frame, intermission.
 inline const std::string kTestFrameBits =
-    "000001000001000001000001000001000001" "0000" "1" "1" "1" "1111111" "111";
+    "000001000001000001000001000001000001"
+    "0000"
+    "1"
+    "1"
+    "1"
+    "1111111"
+    "111";
 constexpr int kAckSlotIndex = 41;
 
 struct TickSpan {
@@ -74,7 +80,8 @@ inline std::vector<uint16_t> wordsOf(const LineSpans& lines, uint16_t txMask = 0
     int tx = 1, rx = 1;
     long last = -1;
     auto word = [&](int t, int r, long gap) {
-        return static_cast<uint16_t>(others | (t ? txMask : 0) | (r ? rxMask : 0) | ((gap - 1) & 0xFFF));
+        return static_cast<uint16_t>(others | (t ? txMask : 0) | (r ? rxMask : 0) |
+                                     ((gap - 1) & 0xFFF));
     };
     for (long t = 0; t <= lines.endTick; ++t) {
         const int txNow = inSpans(lines.tx, t) ? 0 : 1;

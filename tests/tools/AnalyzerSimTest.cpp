@@ -37,23 +37,25 @@ TEST(AnalyzerWithSimulator, AHealthyBusLooksGoodAndMeasuresTheSetDelays) {
         int falling, rising, ackFalling, ackRising;
     };
     const Case cases[] = {
-        {1, 0, 2, 0, 150, 175, 300, 250},     // 40 MHz, 1,000,000 bit/s, whole ticks
-        {1, 1, 2, 0, 160, 130, 410, 333},     // between ticks
-        {2, 3, 1, 0, 120, 200, 600, 90},      // 25 MHz
-        {1, 0, 1, 7, 200, 150, 20000, 30000}, // 20,000 bit/s at 25 MHz
-        {1, 1, 2, 1, 100, 100, 500, 500},     // 800,000 bit/s: 31.25 ticks a bit
+        {1, 0, 2, 0, 150, 175, 300, 250},      // 40 MHz, 1,000,000 bit/s, whole ticks
+        {1, 1, 2, 0, 160, 130, 410, 333},      // between ticks
+        {2, 3, 1, 0, 120, 200, 600, 90},       // 25 MHz
+        {1, 0, 1, 7, 200, 150, 20000, 30000},  // 20,000 bit/s at 25 MHz
+        {1, 1, 2, 1, 100, 100, 500, 500},      // 800,000 bit/s: 31.25 ticks a bit
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "port " << c.port << " revision " << c.revision
-                                        << " rate " << c.rateIndex);
+        SCOPED_TRACE(testing::Message()
+                     << "port " << c.port << " revision " << c.revision << " rate " << c.rateIndex);
         SimProcess sim(c.cards);
         ASSERT_TRUE(sim.ready()) << sim.error();
         const std::string p = std::to_string(c.port);
         ASSERT_EQ(sim.control("card " + std::to_string(c.port / 2) + " revision " +
-                              std::to_string(c.revision)), "ok");
+                              std::to_string(c.revision)),
+                  "ok");
         ASSERT_EQ(sim.control("analyser " + p + " falling " + std::to_string(c.falling)), "ok");
         ASSERT_EQ(sim.control("analyser " + p + " rising " + std::to_string(c.rising)), "ok");
-        ASSERT_EQ(sim.control("analyser " + p + " ackfalling " + std::to_string(c.ackFalling)), "ok");
+        ASSERT_EQ(sim.control("analyser " + p + " ackfalling " + std::to_string(c.ackFalling)),
+                  "ok");
         ASSERT_EQ(sim.control("analyser " + p + " ackrising " + std::to_string(c.ackRising)), "ok");
         AnalyserRun run;
         analyse(run, c.port, c.rateIndex);

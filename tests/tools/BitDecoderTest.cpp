@@ -31,8 +31,7 @@ TEST(CanCrc15, UpdateTakesOneToSixteenBits) {
     EXPECT_EQ(crc15Update(0, 2, 2), crc15Update(crc15Update(0, 1, 1), 0, 1));
     EXPECT_EQ(crc15Update(0x1234, 0xFFFF, 0), 0x1234);
     EXPECT_EQ(crc15Update(0x1234, 0xFFFF, 17), 0x1234);
-    EXPECT_EQ(crc15Update(0x1234, 0xABCD, 16),
-              crc15Update(crc15Update(0x1234, 0xAB, 8), 0xCD, 8));
+    EXPECT_EQ(crc15Update(0x1234, 0xABCD, 16), crc15Update(crc15Update(0x1234, 0xAB, 8), 0xCD, 8));
 }
 
 // Feeds bits after the start-of-frame bit; returns the index of the first
@@ -77,7 +76,13 @@ TEST(BitDecoder, ReadsIdentifierLengthDataAndChecksTheCrc) {
     // hand: a 1 after the five 0s that run from the reserved bit into the
     // length (index 17), a 0 after five 1s of the CRC (index 40).
     const std::string frame =
-        "00010010001100000" "1" "1010101011110011011111" "0" "11100111100" "111" "1111111";
+        "00010010001100000"
+        "1"
+        "1010101011110011011111"
+        "0"
+        "11100111100"
+        "111"
+        "1111111";
     BitDecoder decoder;
     const FeedResult r = feed(decoder, frame.substr(1));
     EXPECT_EQ(r.result, 1);
@@ -114,10 +119,19 @@ TEST(BitDecoder, StuffBits) {
         {"000000", 5, -1, 5},
         // The stuff bit starts the next run: it and four 1s make five, so the
         // bit after them is a stuff bit again.
-        {"000011111" "0", -1, 0, 9},
+        {"000011111"
+         "0",
+         -1, 0, 9},
         // Four 0s after a stuff 1 are no run of five: the 1 after them counts.
-        {"00001" "0000" "1", -1, 0, 10},
-        {"000" "1" "0000" "1", -1, 0, 10},
+        {"00001"
+         "0000"
+         "1",
+         -1, 0, 10},
+        {"000"
+         "1"
+         "0000"
+         "1",
+         -1, 0, 10},
     };
     for (const Case& c : cases) {
         BitDecoder decoder;
@@ -135,7 +149,9 @@ TEST(BitDecoder, LongFramesOfOtherShapesNeverOverflow) {
     // dlc 85 and puts the CRC far away: the register runs on through
     // hundreds of bits (a sanitizer run would catch a signed shift overflow).
     BitDecoder decoder;
-    std::string bits = "01010101010" "1010101";
+    std::string bits =
+        "01010101010"
+        "1010101";
     for (int i = 0; i < 200; ++i) bits += "10";
     const FeedResult r = feed(decoder, bits);
     EXPECT_EQ(r.result, 0);

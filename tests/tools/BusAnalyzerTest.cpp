@@ -57,12 +57,12 @@ TEST(BusAnalyzerTiming, BitsAtAnEdgeAndEveryBitTimeAfterHalfABit) {
     // time 60, 100, 140 ... ticks have passed since the edge.
     BitDecoder decoder;
     BitTiming timing(decoder, 40);
-    timing.edge(0);             // bit 2
-    timing.advance(100, 0);     // 1.5 and 2.5 bit times not passed at 100: only 60 passed
+    timing.edge(0);          // bit 2
+    timing.advance(100, 0);  // 1.5 and 2.5 bit times not passed at 100: only 60 passed
     EXPECT_EQ(decoder.bitCount, 3);
-    timing.advance(1, 0);       // 101 > 100
+    timing.advance(1, 0);  // 101 > 100
     EXPECT_EQ(decoder.bitCount, 4);
-    timing.edge(1);             // the count starts again at the edge
+    timing.edge(1);  // the count starts again at the edge
     EXPECT_EQ(decoder.bitCount, 5);
     EXPECT_EQ(timing.elapsed(), 0);
     timing.advance(60, 1);
@@ -78,13 +78,11 @@ TEST(BusAnalyzerRating, ShowDelayClassBoundariesAt25NsATick) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 0, 0, "None seen"},
-        {0, 500, 0, "None seen"},
+        {0, 0, 0, "None seen"}, {0, 500, 0, "None seen"},
         {10, 88, 1, "220 ns"},   // exactly the low limit
         {10, 89, 2, "223 ns"},   // 222.5 rounds up
         {10, 160, 2, "400 ns"},  // exactly the high limit
-        {25, 401, 3, "401 ns"},
-        {1, 4, 1, "100 ns"},
+        {25, 401, 3, "401 ns"}, {1, 4, 1, "100 ns"},
     };
     for (const Case& c : cases) {
         const DelayRating r = a.rateDelay(c.count, c.sum, 220, 400);
@@ -119,11 +117,13 @@ TEST(BusAnalyzerAdvice, TextsForClassCombinationsInOrder) {
         {{1, 1, 0, 0}, 0, "No ACK seen.  Are other devices connected?\n"},
         {{1, 1, 3, 2}, 0, "Very slow ACK pulse.  Check bus length.\n"},
         // Several in the table's order, then the unexpected edges.
-        {{0, 0, 0, 0}, 0,
+        {{0, 0, 0, 0},
+         0,
          "No falling edges detected.  Check shorted bus.\n"
          "No rising edges detected.  Check cabling\n"
          "No ACK seen.  Are other devices connected?\n"},
-        {{3, 2, 1, 3}, 7,
+        {{3, 2, 1, 3},
+         7,
          "Very slow falling edges.  Check cabling.\n"
          "Slow rising edges.  Check termination.\n"
          "Very slow ACK rising edge.  Check bus length & termination.\n"
@@ -137,7 +137,8 @@ TEST(BusAnalyzerPort, MasksFollowTheCardPort) {
     const struct {
         int port;
         uint16_t tx, rx;
-    } cases[] = {{0, 0x1000, 0x2000}, {1, 0x4000, 0x8000}, {2, 0x1000, 0x2000}, {3, 0x4000, 0x8000}};
+    } cases[] = {
+        {0, 0x1000, 0x2000}, {1, 0x4000, 0x8000}, {2, 0x1000, 0x2000}, {3, 0x4000, 0x8000}};
     for (const auto& c : cases) {
         BusAnalyzer a;
         a.fallingSum = a.ackRisingCount = a.unexpectedEdges = 9;

@@ -72,8 +72,8 @@ private:
 
 int captureFrom(BusAnalyzer& a, std::vector<uint16_t> words, std::vector<uint32_t> statuses,
                 FakeCaptureCard::Log& log, bool endless = false) {
-    CanIntf intf(0, std::make_unique<FakeCaptureCard>(std::move(words), std::move(statuses), log,
-                                                      endless));
+    CanIntf intf(
+        0, std::make_unique<FakeCaptureCard>(std::move(words), std::move(statuses), log, endless));
     intf.open();
     return a.capture(intf);
 }
@@ -87,9 +87,8 @@ TEST(BusCapture, ArmSendPollUntilStillThenReadPages) {
     EXPECT_EQ(captureFrom(a, words, {3, 7, 7, 9}, log), 0);
     // Arm; the status until two polls agree; pages of 126 words from
     // offsets 0, 126, 252, 378, and the empty one at 400.
-    const std::vector<uint32_t> expected = {0,           2,           2,           2,
-                                            3,           (126 << 16) | 3, (252 << 16) | 3,
-                                            (378 << 16) | 3, (400 << 16) | 3};
+    const std::vector<uint32_t> expected = {
+        0, 2, 2, 2, 3, (126 << 16) | 3, (252 << 16) | 3, (378 << 16) | 3, (400 << 16) | 3};
     EXPECT_EQ(log.captureParameters, expected);
     EXPECT_TRUE(log.openedBeforeArm);
     // The test frame: a 100 ms wait, identifier 0, a data frame of length 0.

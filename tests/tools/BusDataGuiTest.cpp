@@ -46,8 +46,8 @@ TEST(SignalTrace, BitsAndAcknowledgeSlotOfTheTestFrame) {
 
 TEST(BusData, FitsItsPanelAndGrowsWithIt) {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main");
-    auto* data = new BusData(frame, 10014, "CAN bus signal data", wxDefaultPosition, wxSize(400, 300),
-                             wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* data = new BusData(frame, 10014, "CAN bus signal data", wxDefaultPosition,
+                             wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxPanel* panel = data->getPanel();
     EXPECT_EQ(panel->GetId(), 10015);
     EXPECT_EQ(panel->GetBackgroundColour(), wxColour(0, 0, 0));

@@ -29,7 +29,8 @@ protected:
     void load(const std::vector<uint16_t>& words) {
         analyzer.sampleCount = 0;
         for (uint16_t w : words)
-            if (analyzer.sampleCount < BusAnalyzer::MAX_SAMPLES) analyzer.samples[analyzer.sampleCount++] = w;
+            if (analyzer.sampleCount < BusAnalyzer::MAX_SAMPLES)
+                analyzer.samples[analyzer.sampleCount++] = w;
     }
     std::string diagnostics() {
         std::fflush(out);
@@ -91,10 +92,10 @@ TEST_F(Measurement, AStartThatDoesNotDecodeIsPassedOver) {
 
 TEST_F(Measurement, NoDecodableStartAddsNothing) {
     const std::vector<std::string> recordings = {
-        std::string(60, '1'),                               // transmit line never falls
-        "0" + std::string(60, '1'),                         // a lone dominant bit
-        "00000000" + std::string(60, '1'),                  // six equal bits
-        "01" + kTestFrameBits.substr(2),                    // a frame with a broken CRC
+        std::string(60, '1'),               // transmit line never falls
+        "0" + std::string(60, '1'),         // a lone dominant bit
+        "00000000" + std::string(60, '1'),  // six equal bits
+        "01" + kTestFrameBits.substr(2),    // a frame with a broken CRC
         kTestFrameBits.substr(0, 30) + "1" + kTestFrameBits.substr(31),
     };
     for (const std::string& bits : recordings) {
@@ -122,7 +123,8 @@ TEST_F(Measurement, ExtraReceiveEdgesAreCountedAndReported) {
     ASSERT_LT(j, words.size());
     std::string dump;
     const int last = static_cast<int>(words.size()) - 1;
-    for (int k = std::max(0, static_cast<int>(j) - 8); k <= std::min(last, static_cast<int>(j) + 6); ++k)
+    for (int k = std::max(0, static_cast<int>(j) - 8); k <= std::min(last, static_cast<int>(j) + 6);
+         ++k)
         dump += wxString::Format("0x%04x ", words[static_cast<size_t>(k)]).ToStdString();
     const std::string text = diagnostics();
     EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
@@ -187,7 +189,7 @@ TEST_F(Measurement, OtherNodesTraffic) {
     EXPECT_FALSE(analyzer.otherNodeTransmitted());  // our own frame alone
     load(wordsOf(testFrameLines(40, 6, 7, 12, 10)));
     EXPECT_TRUE(analyzer.otherNodeTransmitted());  // the acknowledge is another node's
-    LineSpans other;  // the receive line alone goes dominant
+    LineSpans other;                               // the receive line alone goes dominant
     other.rx = spansOf("0001010001111", 40);
     other.endTick = 600;
     load(wordsOf(other));

@@ -17,10 +17,10 @@ struct DelayRating {
 
 // How a run ended.
 enum class RunOutcome {
-    COMPLETED,     // all passes recorded and measured
-    FAILED,        // an error ended the passes; the results hold what was measured
+    COMPLETED,       // all passes recorded and measured
+    FAILED,          // an error ended the passes; the results hold what was measured
     NEEDS_FIRMWARE,  // the card refused the capture command (code 1): no results
-    BUS_BUSY,      // a recording held other nodes' traffic instead of the test frame
+    BUS_BUSY,        // a recording held other nodes' traffic instead of the test frame
 };
 
 struct RunResult {

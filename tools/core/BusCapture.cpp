@@ -54,8 +54,10 @@ int BusAnalyzer::capture(CanIntf& intf) {
         if (k == 0) break;
         offset += 2 * k;
         for (uint32_t i = 1; i <= k; ++i) {
-            if (sampleCount < MAX_SAMPLES) samples[sampleCount++] = static_cast<uint16_t>(buffer[i] >> 16);
-            if (sampleCount < MAX_SAMPLES) samples[sampleCount++] = static_cast<uint16_t>(buffer[i]);
+            if (sampleCount < MAX_SAMPLES)
+                samples[sampleCount++] = static_cast<uint16_t>(buffer[i] >> 16);
+            if (sampleCount < MAX_SAMPLES)
+                samples[sampleCount++] = static_cast<uint16_t>(buffer[i]);
         }
     }
     // Another node's traffic can fill the recording before the test frame

@@ -36,7 +36,8 @@ SignalTrace makeSignalTrace(const BusAnalyzer& analyzer) {
     BitDecoder decoder;
     BitCollector collector(trace);
     trace.bits.push_back(SignalTrace::Bit{ticks[static_cast<size_t>(start)], 0, false, 1});
-    BitTiming timing(decoder, analyzer.samplesPerBit, ticks[static_cast<size_t>(start)], &collector);
+    BitTiming timing(decoder, analyzer.samplesPerBit, ticks[static_cast<size_t>(start)],
+                     &collector);
     int previousTx = 0;
     int result = 0;
     for (int j = start + 1; j < analyzer.sampleCount && result == 0; ++j) {

@@ -1,11 +1,21 @@
 #include "app/DraveloApp.h"
 
-#include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 
+#include <csignal>
+#include <cstdio>
+
+#include "app/MainFrame.h"
 #include "app/core/CmdLineOptions.h"
+#include "capture/DraveloError.h"
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
+
+wxSize mainWindowSize(int screenWidth, int screenHeight) {
+    return wxSize(std::min(static_cast<int>(screenWidth * 0.9), 800),
+                  std::min(static_cast<int>(screenHeight * 0.9), 600));
+}
 
 DraveloApp::DraveloApp() = default;
 
@@ -18,14 +28,46 @@ DraveloApp::~DraveloApp() {
 bool DraveloApp::OnInit() {
     if (cmdLineOptions.parse(argc, argv) != 0) return false;
     core.createStore();
+    core.connectCapture(this, nullptr);
     core.setDecoder(cmdLineOptions.mode);
-    // The main window arrives with its own module; until then windowed
-    // start-up behaves as the command line does.
-    return false;
+    if (cmdLineOptions.commandLine) return false;  // main() runs that mode without a toolkit
+
+    const wxSize size =
+        mainWindowSize(wxSystemSettings::GetMetric(wxSYS_SCREEN_X), wxSystemSettings::GetMetric(wxSYS_SCREEN_Y));
+    MainFrame::Services services;
+    services.core = &core;
+    services.events = this;
+    auto* frame = new MainFrame(services, nullptr, ID_MAIN_FRAME, _("Dravelo Main Window"), wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
+    frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame) mainFrame = nullptr;
+        event.Skip();
+    });
+    mainFrame = frame;
+    frame->Show(true);
+    SetTopWindow(frame);
+    // A termination request closes the window as Exit does, so the log
+    // writer finishes its file.
+    SetSignalHandler(SIGTERM, [](int) {
+        DraveloApp& app = wxGetApp();
+        if (app.mainFrame) app.mainFrame->Close(true);
+    });
+
+    if (cmdLineOptions.hasLogFile) {
+        try {
+            frame->openLogFile(cmdLineOptions.getLogFile());
+        } catch (const DraveloError& error) {
+            std::printf("Error caught: %s\n", static_cast<const char*>(error.message().utf8_str()));
+            return false;
+        } catch (...) {
+            std::printf("Error caught exception\n");
+            return false;
+        }
+    }
+    return true;
 }
 
 void DraveloApp::postCommand(int id) {
-    wxWindow* target = reinterpret_cast<wxWindow*>(mainFrame);
+    wxWindow* target = mainFrame;
     if (!target) return;
     wxQueueEvent(target, new wxCommandEvent(wxEVT_MENU, id));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/gdicmn.h>
 
 #include "app/core/AppCore.h"
 #include "capture/CaptureEvents.h"
@@ -50,6 +51,9 @@ public:
 private:
     void postCommand(int id);
 };
+
+// The main window's size on a screen of this size: 90 %, at most 800 x 600.
+wxSize mainWindowSize(int screenWidth, int screenHeight);
 
 // The one application object (valid only in windowed mode).
 DraveloApp& wxGetApp();

@@ -1,13 +1,14 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <cstdlib>
+
 #include "app/DraveloApp.h"
 #include "app/core/CmdLineOptions.h"
 #include "app/core/CommandLineRun.h"
 
-// Windowed start-up needs the main window, which is not built yet; until it
-// is, every start-up runs as in command-line mode.
-static constexpr bool kWindowedModeBuilt = false;
+// Without it every start-up runs as the command line does.
+static constexpr bool kWindowedModeBuilt = true;
 
 int main(int argc, char** argv) {
     // Decide before any toolkit starts: -h, -v, a bad -m and -c need no display.
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
             return runCommandLine(cmdLineOptions);
         }
     }
+    // Scroll bars that stay on screen, unless the user chose otherwise: the
+    // list's position in a long capture should be visible at a glance.
+    setenv("GTK_OVERLAY_SCROLLING", "0", 0);
     wxApp::SetInstance(new DraveloApp());
     return wxEntry(argc, argv);
 }

@@ -113,11 +113,19 @@ void LogProducer::entry() {
         events_->reportError("Error writing log file: " + fileName_);
     };
     for (;;) {
+        // The stop is read before the pass: a stop that comes while a pass
+        // copies must still be followed by a pass that sees everything
+        // stored before it, or the end of the capture would be lost.
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> locker(lock_);
+            last = stop_;
+        }
         cursor.markEnd();
         copyNewFrames(cursor, frames.get(), text);
         reportFailure();
+        if (last) break;
         std::unique_lock<std::mutex> locker(lock_);
-        if (stop_) break;
         // A stop wakes the pause early; one more pass follows it.
         wake_.wait_for(locker, kPassInterval, [this] { return stop_; });
     }

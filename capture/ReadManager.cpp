@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "capture/CanReader.h"
 #include "capture/CaptureEvents.h"
 #include "capture/DraveloError.h"
 #include "capture/LogReader.h"
@@ -27,6 +28,14 @@ bool ReadManager::openSource(const wxString& errorPrefix,
 bool ReadManager::openLogFile(const wxString& fileName) {
     return openSource("Error opening log file: ",
                       [&fileName] { return LogReader::open(fileName, true); });
+}
+
+bool ReadManager::openCanPort(int portIndex, int bitRateIndex) {
+    // A port that opened but found no free reader slot is closed again when
+    // its source is deleted, so a later capture can open it.
+    const uint32_t start = startTime_;
+    return openSource("Error opening CAN port: ",
+                      [=] { return std::make_unique<CanReader>(portIndex, bitRateIndex, start); });
 }
 
 void ReadManager::resetStartTime() {

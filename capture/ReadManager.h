@@ -37,6 +37,11 @@ public:
     // error is reported as "Error opening log file: " followed by its text
     // and does not pass on; the result says whether a reader now runs.
     bool openLogFile(const wxString& fileName);
+    // Opens the card port at the bit rate of the index (0-7) as a source
+    // whose time stamps count from the start time. An error is reported as
+    // "Error opening CAN port: " followed by its text and does not pass on;
+    // the result says whether a reader now runs.
+    bool openCanPort(int portIndex, int bitRateIndex);
     // Makes a source with make() and adds a reader for it. A DraveloError
     // from either is reported as errorPrefix followed by its text. The
     // card-port sources open through here as well.

@@ -33,6 +33,7 @@ uint32_t closePort(CommandCall& c) {
 uint32_t setBaud(CommandCall& c) {
     if (c.params[0] < 1 || c.params[0] > 8) return DRIVER_BAD_PARAMETER;
     c.port.rateCode = c.params[0];
+    c.sim.portChanged(c.port);
     return DRIVER_OK;
 }
 

@@ -124,6 +124,7 @@ std::string cmdPort(Simulator& sim, const Words& w) {
         port.rateCode = value;
     else
         throw ControlError{"no port field " + field};
+    sim.portChanged(port);
     return "ok";
 }
 
@@ -158,6 +159,7 @@ std::string cmdShow(Simulator& sim, const Words& w) {
         << " mode=" << port.portMode << " handles=" << sim.handleCount(port)
         << " pending=" << sim.pendingCount(port) << " requests=" << port.requestCount
         << " queued=" << port.received.size() << " overruns=" << port.overruns
+        << " received=" << port.receivedCount << " onbus=" << port.onBus
         << " lastin=" << port.lastBytesIn << " status=" << hex(port.statusWord());
     return out.str();
 }

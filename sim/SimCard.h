@@ -46,6 +46,8 @@ struct SimPort {
     // Frames received and not yet taken, and receive requests waiting for one.
     std::deque<SimFrame> received;
     uint64_t overruns = 0;
+    uint64_t receivedCount = 0;  // frames that reached the port, overruns included
+    uint64_t onBus = 0;          // frames this port sent that have gone out on its bus
     std::deque<SimWaiter> waiters;
     // The last frame buffer sent through this port's device.
     bool hasLastSent = false;

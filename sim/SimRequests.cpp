@@ -117,8 +117,13 @@ bool Simulator::runSend(DeviceConnection& connection, PendingRequest& request, u
     }
     std::memcpy(port.lastSent.data(), request.buffer, FRAME_BUFFER_BYTES);
     port.hasLastSent = true;
-    if (onFrameSent) onFrameSent(port, port.lastSent.data());
-    request.buffer[0] = DRIVER_OK;
+    SimFrame frame;
+    frame.id = request.buffer[2];
+    frame.flags = request.buffer[3];
+    std::memcpy(frame.data, &request.buffer[4], sizeof frame.data);
+    // The card takes the frame into its transmit queue; a full queue is a
+    // busy card.
+    request.buffer[0] = busOf(port).transmit(port, frame) ? DRIVER_OK : DRIVER_BUSY;
     return true;
 }
 

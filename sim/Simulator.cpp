@@ -44,18 +44,36 @@ int listenAt(const std::string& path, std::string& error) {
 }
 }  // namespace
 
-Simulator::Simulator(EventLoop& loop, std::string dir, int cardCount)
+Simulator::Simulator(EventLoop& loop, std::string dir, int cardCount,
+                     const std::vector<int>& sharedCards)
     : loop_(loop), dir_(std::move(dir)), cards_(static_cast<size_t>(cardCount)) {
     for (int c = 0; c < cardCount; ++c) {
         SimCard& card = cards_[static_cast<size_t>(c)];
         card.cardNumber = c;
         card.serialNumber = 1000 + static_cast<uint32_t>(c);
         for (int p = 0; p < 2; ++p) card.ports[static_cast<size_t>(p)].portIndex = 2 * c + p;
+        const bool shared =
+            std::find(sharedCards.begin(), sharedCards.end(), c) != sharedCards.end();
+        if (shared) {
+            buses_.push_back(std::make_unique<SimBus>(
+                *this, std::vector<SimPort*>{&card.ports[0], &card.ports[1]}));
+            busOfPort_.push_back(buses_.back().get());
+            busOfPort_.push_back(buses_.back().get());
+        } else {
+            for (SimPort& port : card.ports) {
+                buses_.push_back(std::make_unique<SimBus>(*this, std::vector<SimPort*>{&port}));
+                busOfPort_.push_back(buses_.back().get());
+            }
+        }
     }
 }
 
 Simulator::~Simulator() {
     shutdown();
+}
+
+void Simulator::addTraffic(int portIndex, std::unique_ptr<TrafficSource> source) {
+    busOf(*port(portIndex)).addSource(std::move(source));
 }
 
 bool Simulator::start(std::string& error) {
@@ -156,6 +174,7 @@ void Simulator::openPort(SimPort& port, uint64_t connection) {
     port.open = true;
     port.opener = connection;
     port.received.clear();
+    portChanged(port);
 }
 
 void Simulator::closePort(SimPort& port) {
@@ -172,12 +191,14 @@ void Simulator::closePort(SimPort& port) {
         request->waitsForFrame = false;
         completeWithStatus(*it->second, *request, DRIVER_PORT_CLOSED);
     }
+    portChanged(port);
 }
 
 void Simulator::resetCard(SimCard& card) {
     for (SimPort& port : card.ports) {
         closePort(port);
         port.resetState();
+        portChanged(port);
     }
 }
 
@@ -192,6 +213,7 @@ void Simulator::removeWaiter(SimPort& port, uint64_t connection, uint32_t reques
 
 bool Simulator::deliverFrame(SimPort& port, const SimFrame& frame) {
     if (!port.open) return false;
+    ++port.receivedCount;
     while (!port.waiters.empty()) {
         const SimWaiter waiter = port.waiters.front();
         port.waiters.pop_front();

@@ -9,13 +9,17 @@
 
 #include "sim/DeviceConnection.h"
 #include "sim/EventLoop.h"
+#include "sim/SimBus.h"
 #include "sim/SimCard.h"
 
 // The cards and their driver: one listening device socket per port, the
 // handles connected to them, and the requests they carry.
 class Simulator {
 public:
-    Simulator(EventLoop& loop, std::string dir, int cardCount);
+    // Each port is alone on a bus of its own, but for the cards listed in
+    // sharedCards, whose two ports share one bus.
+    Simulator(EventLoop& loop, std::string dir, int cardCount,
+              const std::vector<int>& sharedCards = {});
     ~Simulator();
 
     // Creates every device; false with a reason when one cannot be made.
@@ -50,8 +54,12 @@ public:
     // The device disappears: its socket is removed and its handles dropped.
     void vanish(SimPort& port);
 
-    // Told of every frame that a port sends, after it is recorded.
-    std::function<void(SimPort& port, const uint32_t* frameBuffer)> onFrameSent;
+    // The bus the port is on.
+    SimBus& busOf(const SimPort& port) { return *busOfPort_[static_cast<size_t>(port.portIndex)]; }
+    // A node on the port's bus that sends this traffic.
+    void addTraffic(int portIndex, std::unique_ptr<TrafficSource> source);
+    // The port opened, closed or changed its bit rate: its bus follows.
+    void portChanged(SimPort& port) { busOf(port).update(); }
 
 private:
     void acceptOn(SimPort& port);
@@ -70,4 +78,6 @@ private:
     std::vector<SimCard> cards_;
     std::map<uint64_t, std::unique_ptr<DeviceConnection>> connections_;
     uint64_t nextConnection_ = 1;
+    std::vector<std::unique_ptr<SimBus>> buses_;
+    std::vector<SimBus*> busOfPort_;  // by port index
 };

@@ -5,6 +5,7 @@
 // is written whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -74,6 +75,34 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
     ASSERT_EQ(written.count(39), 1u);
     EXPECT_EQ(written[39].back(), seq - 1);
     EXPECT_EQ(written[39].size(), seq - stretchStart[39]);
+}
+
+// A stop that arrives while a pass is copying still leaves every frame
+// stored before it in the file: the capture's readers are stopped first, so
+// whatever the store holds then is the end of the log.
+TEST(LogProducerConcurrency, AStopDuringAPassStillWritesEverythingStoredBeforeIt) {
+    TempDir dir;
+    std::mt19937 rng(7);
+    const int32_t capacity = 500000;
+    for (int round = 0; round < 40; ++round) {
+        MessageStore store(capacity);
+        const std::string path = dir.file("stop.log");
+        LogProducer writer(store, nullptr, path, true);
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 150)(rng));
+        std::thread adder([&] {
+            CanFrame f;
+            while (std::chrono::steady_clock::now() < until && store.lastIndex() < capacity - 257) {
+                for (int i = 0; i < 256; ++i, ++f.timestamp) store.add(f);
+            }
+        });
+        adder.join();  // as Stop does: readers first, then the writer
+        writer.stop();
+        writer.wait();
+        const std::string text = readWholeFile(path);
+        const int64_t lines = std::count(text.begin(), text.end(), '\n');
+        ASSERT_EQ(lines, store.getRange(nullptr, nullptr)) << "round " << round;
+    }
 }
 
 }  // namespace

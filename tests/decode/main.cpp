@@ -1,10 +1,13 @@
-// dravelo-decode: reads log files through the program's own capture path
-// (read manager, reader threads, store, active decoder) without a window and
-// prints what the message list would show. A test tool, not a user feature.
+// dravelo-decode: reads log files, or captures from card ports for a while,
+// through the program's own capture path (read manager, reader threads,
+// store, active decoder) without a window and prints what the message list
+// would show. A test tool, not a user feature.
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/core/AppCore.h"
 #include "tests/decode/DecodeOptions.h"
@@ -27,6 +30,19 @@ void waitForAllFiles(ReadManager& readers, ToolEvents& events) {
     }
 }
 
+// As Play and Stop do: one start time for every port, a reader per port,
+// then every reader stopped after the time given.
+bool captureFromPorts(ReadManager& readers, const DecodeOptions& options) {
+    readers.resetStartTime();
+    bool allOpen = true;
+    for (const DecodeOptions::CapturePort& port : options.capture)
+        allOpen = readers.openCanPort(port.portIndex, port.bitRateIndex) && allOpen;
+    if (!allOpen) return false;  // the core stops the readers that did open
+    std::this_thread::sleep_for(std::chrono::duration<double>(options.seconds));
+    readers.stopAll();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,12 +63,16 @@ int main(int argc, char** argv) {
     core.connectCapture(&events, nullptr);
     core.setDecoder(options.mode);
 
-    bool allOpen = true;
-    for (const std::string& file : options.files)
-        allOpen =
-            core.readManager().openLogFile(wxString(file.c_str(), *wxConvFileName)) && allOpen;
-    if (!allOpen) return 2;  // the core stops the readers that did open
-    waitForAllFiles(core.readManager(), events);
+    if (!options.capture.empty()) {
+        if (!captureFromPorts(core.readManager(), options)) return 2;
+    } else {
+        bool allOpen = true;
+        for (const std::string& file : options.files)
+            allOpen =
+                core.readManager().openLogFile(wxString(file.c_str(), *wxConvFileName)) && allOpen;
+        if (!allOpen) return 2;  // the core stops the readers that did open
+        waitForAllFiles(core.readManager(), events);
+    }
 
     RowPrinter(*core.store(), *core.parser(), options).printAll();
     wxLog::FlushActive();

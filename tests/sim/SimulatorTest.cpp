@@ -39,11 +39,24 @@ TEST(SimCommandLine, HelpAndRefusedOptions) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--cards N"), std::string::npos);
     EXPECT_NE(help.out.find("--dir DIR"), std::string::npos);
-    for (const char* bad : {"--cards 129", "--cards -1", "--cards x", "--dir", "--bogus"}) {
+    EXPECT_NE(help.out.find("--traffic PORT:replay:FILE"), std::string::npos);
+    for (const char* bad :
+         {"--cards 129", "--cards -1", "--cards x", "--dir", "--bogus", "--traffic 0",
+          "--traffic x:flood", "--traffic 0:bogus", "--traffic 0:replay:", "--traffic 2:flood",
+          "--traffic -1:flood", "--shared-bus 1", "--shared-bus x", "--shared-bus"}) {
         const RunResult r = runSim(bad);
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.out.find("Usage:"), std::string::npos) << bad;
     }
+}
+
+TEST(SimCommandLine, AReplayFileThatCannotBeReadStopsTheStart) {
+    TempDir dir;
+    const RunResult r =
+        runSim("--dir " + dir.path() + " --traffic 1:replay:" + dir.file("none.log"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "queltacan-sim: --traffic 1: Unable to open log file: " +
+                         dir.file("none.log") + "\n");
 }
 
 TEST(SimLifecycle, ReadyThenCleanExitOnSigtermRemovingItsSockets) {

@@ -2,7 +2,9 @@
 // for example xvfb-run); listing the tests needs none.
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 namespace {
 class GuiTestApp : public wxApp {
@@ -19,6 +21,10 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
         return 1;
     }
+    // A test must never stop at a modal error box: the library's log goes
+    // to standard error.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
+    wxInitAllImageHandlers();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

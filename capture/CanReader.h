@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "capture/FrameProducer.h"
+
+class CanIntf;
+
+// A card port as a frame source: reads one frame at a time with a 200 ms
+// wait, makes its time stamp count from the capture start, and keeps the
+// port's bus-load figure up to date once a second from the bits it counts.
+// Runs only on its reader thread.
+class CanReader : public FrameProducer {
+public:
+    static constexpr int kReadWaitMs = 200;
+    static constexpr uint32_t kLoadWindow = 1000000;  // microseconds between load figures
+
+    // Opens the port's device, sets the bit rate from its index and opens the
+    // port on the card; a DraveloError of any step passes on (and the port,
+    // when it was opened, is closed again).
+    CanReader(int portIndex, int bitRateIndex, uint32_t startTime);
+    // Closes the port.
+    ~CanReader() override;
+    CanReader(const CanReader&) = delete;
+    CanReader& operator=(const CanReader&) = delete;
+
+    // False when no frame came within the wait; any driver error other than a
+    // time-out passes on.
+    bool getFrame(CanFrame& frame) override;
+
+    // The bits a frame takes in the load figure: 48 (68 with a 29-bit
+    // identifier) plus 8 per data byte.
+    static uint32_t frameBits(const CanFrame& frame);
+
+private:
+    void updateLoad(uint32_t now);
+
+    uint32_t startTime;
+    uint32_t lastLoadTime;
+    uint32_t loadWindow = kLoadWindow;
+    uint32_t bitCount = 0;
+    std::unique_ptr<CanIntf> port;
+    double loadFactor;
+};

@@ -1,0 +1,79 @@
+#include "tests/support/gui/FrameFixture.h"
+
+#include <wx/menu.h>
+#include <wx/toolbar.h>
+
+#include <cstdio>
+
+#include "tests/support/gui/GuiPump.h"
+
+void FramePoster::reportError(const wxString& text) {
+    std::lock_guard<std::mutex> locker(lock_);
+    errors_.push_back(text.ToStdString());
+}
+
+std::vector<std::string> FramePoster::errors() {
+    std::lock_guard<std::mutex> locker(lock_);
+    return errors_;
+}
+
+void FramePoster::post(int id) {
+    if (target) wxQueueEvent(target, new wxCommandEvent(wxEVT_MENU, id));
+}
+
+FrameFixture::FrameFixture(int mode, int32_t capacity) {
+    core.createStore(std::make_unique<MessageStore>(capacity));
+    core.connectCapture(&events, nullptr);
+    core.setDecoder(mode);
+    MainFrame::Services services;
+    services.core = &core;
+    services.events = &events;
+    frame = new MainFrame(services, nullptr, ID_MAIN_FRAME, "Dravelo Main Window", wxDefaultPosition,
+                          wxSize(800, 600), wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
+    frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame) frameGone = true;
+        event.Skip();
+    });
+    frame->chooseFile = [this](bool) {
+        ++filesAsked;
+        return nextPath;
+    };
+    frame->showMessage = [this](const wxString& text, const wxString& caption, wxWindow* parent) {
+        messages.push_back({text.ToStdString(), caption.ToStdString(), parent != nullptr});
+    };
+    events.target = frame;
+    frame->Show();
+    pumpEvents(50);
+}
+
+FrameFixture::~FrameFixture() {
+    if (!frameGone) close();
+    events.target = nullptr;
+}
+
+void FrameFixture::close() {
+    frame->Close(true);
+    pumpUntil([this] { return frameGone; });
+}
+
+void FrameFixture::command(int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(event);
+}
+
+bool FrameFixture::toolEnabled(int id) { return frame->GetToolBar()->GetToolEnabled(id); }
+bool FrameFixture::menuEnabled(int id) { return frame->GetMenuBar()->IsEnabled(id); }
+bool FrameFixture::menuChecked(int id) { return frame->GetMenuBar()->IsChecked(id); }
+
+bool FrameFixture::waitUntilIdle() {
+    return pumpUntil([this] { return toolEnabled(ID_PLAY) && !frame->hasLogWriter(); }, 60000);
+}
+
+void writeLogFile(const std::string& path, int n) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (int i = 0; i < n; ++i)
+        std::fprintf(f, "%9u CAN%d: 0x%08x - 0x%02x 0x%02x \r\n", static_cast<unsigned>(i * 100), i % 2,
+                     static_cast<unsigned>(0x100 + i % 50), i & 0xFF, (i >> 8) & 0xFF);
+    std::fclose(f);
+}

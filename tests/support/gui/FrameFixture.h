@@ -1,0 +1,61 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "app/core/AppCore.h"
+#include "capture/CaptureEvents.h"
+
+// Capture events as the application delivers them: queued to the main
+// window as menu commands. Errors are recorded.
+class FramePoster : public CaptureEvents {
+public:
+    void readerFileEnded() override { post(20101); }
+    void stopRequested() override { post(20004); }
+    void logWriterStopped() override { post(20006); }
+    void reportError(const wxString& text) override;
+    std::vector<std::string> errors();
+
+    wxWindow* target = nullptr;  // set before any worker runs
+
+private:
+    void post(int id);
+    std::mutex lock_;
+    std::vector<std::string> errors_;
+};
+
+// A main window on a core of its own, with the file and message dialogs
+// replaced: the next file path is given by the test, messages are recorded.
+class FrameFixture {
+public:
+    explicit FrameFixture(int mode = 2, int32_t capacity = 2000000);
+    ~FrameFixture();
+
+    void command(int id);
+    bool toolEnabled(int id);
+    bool menuEnabled(int id);
+    bool menuChecked(int id);
+    // Waits until nothing runs any more (Play enabled again) and no log
+    // writer is left.
+    bool waitUntilIdle();
+    // Closes the window as the user does and waits until it is gone.
+    void close();
+
+    FramePoster events;
+    AppCore core;
+    MainFrame* frame = nullptr;
+    bool frameGone = false;
+    wxString nextPath;
+    int filesAsked = 0;
+    struct Message {
+        std::string text;
+        std::string caption;
+        bool onTheFrame;  // parented to the main window, else centred on the screen
+    };
+    std::vector<Message> messages;
+};
+
+// A log file of n data frames in the program's own format.
+void writeLogFile(const std::string& path, int n);

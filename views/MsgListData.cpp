@@ -1,0 +1,255 @@
+#include "views/MsgListData.h"
+
+#include <algorithm>
+
+#include "capture/MessageStore.h"
+#include "decoding/Parser.h"
+#include "views/MessageList.h"
+#include "views/MsgDetail.h"
+#include "views/MsgListHead.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(MsgListData, wxPanel);
+
+wxBEGIN_EVENT_TABLE(MsgListData, wxPanel)
+    EVT_SIZE(MsgListData::onSize)
+    EVT_PAINT(MsgListData::onPaint)
+    EVT_LEFT_DOWN(MsgListData::onLeftDown)
+    EVT_MOUSEWHEEL(MsgListData::onMouseWheel)
+    EVT_KEY_DOWN(MsgListData::onKeyDown)
+    EVT_SCROLLWIN_LINEUP(MsgListData::onScrollLineUp)
+    EVT_SCROLLWIN_LINEDOWN(MsgListData::onScrollLineDown)
+    EVT_SCROLLWIN_PAGEUP(MsgListData::onScrollPageUp)
+    EVT_SCROLLWIN_PAGEDOWN(MsgListData::onScrollPageDown)
+    EVT_SCROLLWIN_THUMBTRACK(MsgListData::onScrollThumbTrack)
+    EVT_SCROLLWIN_BOTTOM(MsgListData::onScrollBottom)
+    EVT_TIMER(21001, MsgListData::onTimer)
+wxEND_EVENT_TABLE()
+
+MsgListData::MsgListData() : timer_(this, 21001) {}
+
+MsgListData::MsgListData(MessageList* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, MessageStore* store, ParserSource parser)
+    : timer_(this, 21001) {
+    create(parent, id, pos, size, style, store, std::move(parser));
+}
+
+bool MsgListData::create(MessageList* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                         long style, MessageStore* store, ParserSource parser) {
+    // Every pixel comes from the buffer: the toolkit never erases this window.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    wxPanel::Create(parent, id, pos, size, style, "panel");
+    SetBackgroundColour(wxColour(255, 255, 255));
+    owner_ = parent;
+    store_ = store;
+    parser_ = std::move(parser);
+    store_->setListener(this);
+    timer_.Start(100);
+    return true;
+}
+
+MsgListData::~MsgListData() {
+    timer_.Stop();
+    // Detach now rather than in the base destructor: the store must not
+    // call into a half-destroyed panel.
+    if (store) store->removeListener(this);
+    bufDC_.SelectObject(wxNullBitmap);
+}
+
+void MsgListData::storeChanged(int32_t first, int32_t last, int32_t count) {
+    // A clear (last -1) comes from the GUI thread; on reader threads the
+    // last index only grows, so the selection can only fall off on a clear.
+    if (selected_.load() > last && wxThread::IsMain()) clearSelection();
+    const int rows = rowsPerPage_.load();
+    wxCriticalSectionLocker locker(listLock_);
+    if (follow_.load() && count >= rows)
+        top_ = last - rows + 1;
+    else if (top_ > last)
+        top_ = last - rows + 1;
+    if (top_ < first) top_ = first;
+    if (count == 0) {
+        // The buffer may hold rows of what was cleared under the same
+        // indexes: redraw everything, and take a new base time stamp.
+        fullRedraw_ = true;
+        baseKnown_ = false;
+    }
+    dirty_ = true;
+}
+
+void MsgListData::invalidate(bool full) {
+    wxCriticalSectionLocker locker(listLock_);
+    dirty_ = true;
+    if (full) fullRedraw_ = true;
+}
+
+int MsgListData::top() {
+    wxCriticalSectionLocker locker(listLock_);
+    return top_;
+}
+
+void MsgListData::scrollRows(int delta, bool absolute) {
+    int32_t first = 0;
+    int32_t last = -1;
+    store_->getRange(&first, &last);
+    const int rows = rowsPerPage_.load();
+    wxCriticalSectionLocker locker(listLock_);
+    top_ = absolute ? delta : top_ + delta;
+    if (top_ + rows - 1 >= last) {
+        follow_ = true;
+        top_ = last - rows + 1;
+    } else {
+        follow_ = false;
+    }
+    if (top_ < first) top_ = first;
+    dirty_ = true;
+}
+
+void MsgListData::scrollColumns(int delta, bool absolute) {
+    hOffset_ = absolute ? delta : hOffset_ + delta;
+    const int w = GetClientSize().GetWidth();
+    if (hOffset_ > totalWidth_ - w) hOffset_ = totalWidth_ - w;
+    if (hOffset_ < 0) hOffset_ = 0;
+    invalidate(false);
+}
+
+void MsgListData::selectRow(int index) {
+    int32_t first = 0;
+    int32_t last = -1;
+    store_->getRange(&first, &last);
+    if (index < first) index = first;
+    if (index > last) index = last;
+    if (index >= 0) {
+        const int rows = rowsPerPage_.load();
+        wxCriticalSectionLocker locker(listLock_);
+        if (index < top_) top_ = index;
+        if (index > top_ + rows - 1) top_ = index - rows + 1;
+    }
+    selected_ = index;
+    related_.Empty();
+    if (index >= 0) {
+        if (Parser* parser = parser_()) parser->relatedMessages(index, related_);
+        // The paint walks this with a cursor that only moves forward.
+        related_.Sort([](int* a, int* b) { return *a < *b ? -1 : (*a > *b ? 1 : 0); });
+    }
+    if (detail_) detail_->setMessage(index);
+    follow_ = false;
+    invalidate(false);
+}
+
+void MsgListData::clearSelection() {
+    selected_ = -1;
+    related_.Empty();
+    if (detail_) detail_->setMessage(-1);
+    invalidate(false);
+}
+
+bool MsgListData::timerTick() {
+    int32_t first = 0;
+    const int32_t count = store_->getRange(&first, nullptr);
+    int t = 0;
+    {
+        wxCriticalSectionLocker locker(listLock_);
+        if (!dirty_) return false;
+        t = top_;
+        dirty_ = false;
+    }
+    SetScrollbar(wxVERTICAL, t - first, rowsPerPage_.load(), count, true);
+    SetScrollPos(wxHORIZONTAL, hOffset_, true);
+    Refresh(false);
+    if (owner_ && owner_->head()) owner_->head()->Refresh(false);
+    return true;
+}
+
+void MsgListData::onTimer(wxTimerEvent&) { timerTick(); }
+
+void MsgListData::onLeftDown(wxMouseEvent& event) {
+    if (rowHeight_ > 0) selectRow(event.GetY() / rowHeight_ + drawnTop_);
+    SetFocus();
+}
+
+void MsgListData::onKeyDown(wxKeyEvent& event) {
+    const int rows = rowsPerPage_.load();
+    switch (event.GetKeyCode()) {
+        case WXK_ESCAPE:
+            clearSelection();
+            break;
+        case WXK_END:
+            selectRow(2147483647);
+            if (event.ControlDown()) follow_ = true;
+            break;
+        case WXK_HOME:
+            selectRow(0);
+            break;
+        case WXK_UP:
+        case WXK_NUMPAD_UP:
+            selectRow(selected_.load() - 1);
+            break;
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN:
+            selectRow(selected_.load() + 1);
+            break;
+        case WXK_PAGEUP:
+            selectRow(selected_.load() - rows);
+            break;
+        case WXK_PAGEDOWN:
+            selectRow(selected_.load() + rows);
+            break;
+        default:
+            event.Skip();
+    }
+}
+
+void MsgListData::onMouseWheel(wxMouseEvent& event) {
+    const int delta = event.GetWheelDelta();
+    if (delta == 0) return;
+    wheelAcc_ += event.GetWheelRotation();
+    int n = wheelAcc_ / delta;
+    wheelAcc_ %= delta;
+    if (n == 0) return;
+    if (event.GetLinesPerAction() == -1) n *= rowsPerPage_.load();
+    selectRow(selected_.load() - n);
+}
+
+void MsgListData::onScrollLineUp(wxScrollWinEvent& event) {
+    if (event.GetOrientation() == wxVERTICAL)
+        scrollRows(-1, false);
+    else
+        scrollColumns(-lineStep_, false);
+}
+
+void MsgListData::onScrollLineDown(wxScrollWinEvent& event) {
+    if (event.GetOrientation() == wxVERTICAL)
+        scrollRows(1, false);
+    else
+        scrollColumns(lineStep_, false);
+}
+
+void MsgListData::onScrollPageUp(wxScrollWinEvent& event) {
+    if (event.GetOrientation() == wxVERTICAL)
+        scrollRows(-rowsPerPage_.load(), false);
+    else
+        scrollColumns(-pageStep_, false);
+}
+
+void MsgListData::onScrollPageDown(wxScrollWinEvent& event) {
+    if (event.GetOrientation() == wxVERTICAL)
+        scrollRows(rowsPerPage_.load(), false);
+    else
+        scrollColumns(pageStep_, false);
+}
+
+void MsgListData::onScrollThumbTrack(wxScrollWinEvent& event) {
+    if (event.GetOrientation() == wxVERTICAL) {
+        int32_t first = 0;
+        store_->getRange(&first, nullptr);
+        scrollRows(event.GetPosition() + first, true);
+    } else {
+        scrollColumns(event.GetPosition(), true);
+    }
+}
+
+void MsgListData::onScrollBottom(wxScrollWinEvent& event) {
+    if (event.GetOrientation() == wxVERTICAL)
+        scrollRows(store_->lastIndex(), true);
+    else
+        scrollColumns(totalWidth_, true);
+}

@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/DraveloError.h"
+#include "tools/AnalyzeDialog.h"
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
@@ -45,6 +46,12 @@ bool DraveloApp::OnInit() {
     mainFrame = frame;
     frame->Show(true);
     SetTopWindow(frame);
+    analyzeDialog = new AnalyzeDialog(frame, ID_ANALYZE_DIALOG, _("CAN bus analyzer"), wxDefaultPosition,
+                                      wxSize(400, 300));
+    // Until the hardware dialog is built, every port has its initial setting
+    // there: bit-rate index 0. It answers ConfigDialog::getPortBitRate later.
+    analyzeDialog->portBitRate = [](int) { return 0; };
+    frame->setAnalyzer(analyzeDialog);
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.
     SetSignalHandler(SIGTERM, [](int) {

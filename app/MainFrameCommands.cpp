@@ -1,4 +1,5 @@
 // The main window's commands that neither read nor write log files.
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -11,12 +12,20 @@
 
 void MainFrame::onExit(wxCommandEvent&) { Close(true); }
 
-// The hardware dialog, the filter dialog, the bus analyser and the update
-// check are not part of this build: their commands are created disabled.
+// The hardware dialog, the filter dialog and the update check are not part
+// of this build: their commands are created disabled. The bus analyser's is
+// enabled when the application hands the analyser over (setAnalyzer).
 void MainFrame::onHardware(wxCommandEvent&) {}
 void MainFrame::onFilter(wxCommandEvent&) {}
-void MainFrame::onAnalyze(wxCommandEvent&) {}
+void MainFrame::onAnalyze(wxCommandEvent&) {
+    if (analyzer_) analyzer_->Show(true);
+}
 void MainFrame::onCheckUpdates(wxCommandEvent&) {}
+
+void MainFrame::setAnalyzer(wxDialog* dialog) {
+    analyzer_ = dialog;
+    GetMenuBar()->Enable(ID_ANALYZE, dialog != nullptr);
+}
 
 void MainFrame::onMessageDetail(wxCommandEvent&) {
     if (splitter_->IsSplit()) splitter_->Unsplit(detail_);

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/MainFrame.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/FrameFixture.h"
 #include "tools/AnalyzeDialog.h"
 #include "tools/BusData.h"
 
@@ -195,6 +197,21 @@ TEST(AnalyzeDialog, OtherErrorsAreShownAndThenWhatWasMeasured) {
               "No rising edges detected.  Check cabling\n"
               "No ACK seen.  Are other devices connected?\n");
     EXPECT_FALSE(w.dialog->getShowDataButton()->IsShown());
+}
+
+TEST(AnalyzeDialog, TheMainWindowsCommandShowsIt) {
+    SimProcess sim(1);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    FrameFixture fx;
+    EXPECT_FALSE(fx.menuEnabled(ID_ANALYZE));  // no analyser handed over yet
+    auto* dialog = new AnalyzeDialog(fx.frame, 20403, "CAN bus analyzer");
+    fx.frame->setAnalyzer(dialog);
+    EXPECT_TRUE(fx.menuEnabled(ID_ANALYZE));
+    EXPECT_FALSE(dialog->IsShown());
+    fx.command(ID_ANALYZE);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->getPortCombo()->GetCount(), 2u);
+    fx.close();
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ void followSpans(const std::vector<DominantSpan>& driven, const SimLineSettings&
     }
 }
 
-LineActivity ownFrame(const SimPort& port, const SimLineSettings& s, int64_t bitNs) {
+LineActivity ownFrame(const SimPort& port, const SimLineSettings& s, int64_t bitNs, bool ack) {
     const uint32_t flags = port.lastSent[3];
     uint8_t data[8];
     for (int k = 0; k < 8; ++k)
@@ -65,7 +65,7 @@ LineActivity ownFrame(const SimPort& port, const SimLineSettings& s, int64_t bit
     LineActivity lines;
     lines.tx = dominantSpans(frame.bits, bitNs, 0);
     followSpans(lines.tx, s, lines);
-    if (s.ack) {
+    if (ack) {
         const int64_t slot = static_cast<int64_t>(frame.ackSlot) * bitNs;
         lines.rx.push_back(DominantSpan{slot + s.ackFallingNs, slot + bitNs + s.ackRisingNs});
     }
@@ -105,7 +105,10 @@ void finishRecording(CommandCall& c) {
     const int64_t bitNs = bitTimeNs(port.rateCode);
     if (bitNs == 0) return;
     const int clockMHz = c.card.revision < 2 ? 25 : 40;
-    const LineActivity lines = s.busy ? otherNodesFrames(s, bitNs) : ownFrame(port, s, bitNs);
+    // The setting stands for a node that only acknowledges; the bus may hold
+    // others that do it too.
+    const bool ack = s.ack || c.sim.busOf(port).hasOtherNode(port);
+    const LineActivity lines = s.busy ? otherNodesFrames(s, bitNs) : ownFrame(port, s, bitNs, ack);
     cap.words = recordLines(lines, clockMHz, cap.armedPort, SimCapture::BUFFER_WORDS);
 }
 }  // namespace

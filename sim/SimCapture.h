@@ -11,7 +11,7 @@ struct SimLineSettings {
     uint32_t risingNs = 175;      // ... a rising one
     uint32_t ackFallingNs = 300;  // another node's acknowledge, into the slot
     uint32_t ackRisingNs = 250;   // its release, into the delimiter
-    bool ack = true;              // another node on the bus acknowledges
+    bool ack = true;              // a node that only acknowledges is on the bus
     uint32_t stubNs = 0;          // a stub's reflection after each receive edge; 0 none
     bool busy = false;            // other nodes fill the recordings with their frames
     bool refuse = false;          // the card answers command 0xC with status 1

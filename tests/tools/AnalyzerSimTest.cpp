@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "card/CanIntf.h"
 #include "tests/support/SimProcess.h"
 #include "tools/core/BusAnalyzer.h"
 
@@ -109,6 +110,24 @@ TEST(AnalyzerWithSimulator, FaultsOfTheBusGiveTheirAdvice) {
         EXPECT_EQ(run.result.outcome, RunOutcome::COMPLETED);
         EXPECT_EQ(run.advice.ToStdString(), c.advice);
     }
+}
+
+TEST(AnalyzerWithSimulator, AnotherOpenPortOnASharedBusAcknowledges) {
+    SimProcess sim(1, {"--shared-bus", "0"});
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    ASSERT_EQ(sim.control("analyser 0 ack 0"), "ok");  // no node but the card's ports
+    {
+        AnalyserRun run;
+        analyse(run, 0, 0);
+        EXPECT_EQ(run.advice.ToStdString(), "No ACK seen.  Are other devices connected?\n");
+    }
+    CanIntf other(1);
+    other.setBaud(0);
+    other.open();
+    AnalyserRun run;
+    analyse(run, 0, 0);
+    EXPECT_EQ(run.advice.ToStdString(), "Looks good");
+    EXPECT_EQ(run.analyzer.ackFallingCount, BusAnalyzer::PASSES);
 }
 
 TEST(AnalyzerWithSimulator, RefusalsBusyBusesAndErrors) {

@@ -10,6 +10,7 @@
 #include "app/core/CmdLineOptions.h"
 #include "capture/DraveloError.h"
 #include "tools/ConfigDialog.h"
+#include "tools/AnalyzeDialog.h"
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
@@ -50,6 +51,13 @@ bool DraveloApp::OnInit() {
                                     wxSize(500, 400), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     configDialog->hooks.postStop = [this] { postStop(); };
     frame->setHardwareDialog(configDialog);
+    analyzeDialog = new AnalyzeDialog(frame, ID_ANALYZE_DIALOG, _("CAN bus analyzer"), wxDefaultPosition,
+                                      wxSize(400, 300));
+    // The analyser measures at the bit rate chosen for the port in the
+    // hardware dialog.
+    ConfigDialog* hardware = configDialog;
+    analyzeDialog->portBitRate = [hardware](int port) { return hardware->getPortBitRate(port); };
+    frame->setAnalyzer(analyzeDialog);
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.
     SetSignalHandler(SIGTERM, [](int) {

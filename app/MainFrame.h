@@ -11,6 +11,7 @@ class ConfigDialog;
 class LogProducer;
 class MessageList;
 class MsgDetail;
+class wxDialog;
 class wxSplitterWindow;
 class wxMenu;
 class wxStatusBar;
@@ -62,6 +63,9 @@ public:
     static wxBitmap loadIcon(const wxString& name);
     void setRunState(int state);
     void openLogFile(const wxString& path);
+    // The bus analyser that "Analyze CAN bus" shows; the command is enabled
+    // once there is one.
+    void setAnalyzer(wxDialog* dialog);
 
     MessageList* messageList() const { return list_; }
     MsgDetail* detailView() const { return detail_; }
@@ -105,6 +109,7 @@ private:
     void setSaveEnabled(bool enabled);
 
     Services services_;
+    wxDialog* analyzer_ = nullptr;
     wxSplitterWindow* splitter_ = nullptr;
     MessageList* list_ = nullptr;
     MsgDetail* detail_ = nullptr;

@@ -1,6 +1,7 @@
 // The main window's commands that neither read nor write log files.
 #include <algorithm>
 
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -19,16 +20,24 @@ void MainFrame::onHardware(wxCommandEvent&) {
     if (hardwareDialog_) hardwareDialog_->Show(true);
 }
 
-// The filter dialog and the bus analyser are not part of this build: their
-// commands are created disabled.
+// The filter dialog is not part of this build: its command is created
+// disabled. The bus analyser's is enabled when the application hands the
+// analyser over (setAnalyzer).
 void MainFrame::onFilter(wxCommandEvent&) {}
-void MainFrame::onAnalyze(wxCommandEvent&) {}
+void MainFrame::onAnalyze(wxCommandEvent&) {
+    if (analyzer_) analyzer_->Show(true);
+}
 
 // The command stays disabled. When run, it checks into a fresh record and
 // shows nothing of the result.
 void MainFrame::onCheckUpdates(wxCommandEvent&) {
     UpdateInfo info;
     info.checkForUpdate();
+}
+
+void MainFrame::setAnalyzer(wxDialog* dialog) {
+    analyzer_ = dialog;
+    GetMenuBar()->Enable(ID_ANALYZE, dialog != nullptr);
 }
 
 void MainFrame::onMessageDetail(wxCommandEvent&) {

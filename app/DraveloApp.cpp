@@ -11,6 +11,7 @@
 #include "capture/DraveloError.h"
 #include "filters/dialogs/Filter.h"
 #include "tools/ConfigDialog.h"
+#include "tools/AnalyzeDialog.h"
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
@@ -64,6 +65,14 @@ bool DraveloApp::OnInit() {
                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     frame->setFilterDialog(filterDialog);
     core.connectCapture(this, filterDialog);
+
+    analyzeDialog = new AnalyzeDialog(frame, ID_ANALYZE_DIALOG, _("CAN bus analyzer"), wxDefaultPosition,
+                                      wxSize(400, 300));
+    // The analyser measures at the bit rate chosen for the port in the
+    // hardware dialog.
+    ConfigDialog* hardware = configDialog;
+    analyzeDialog->portBitRate = [hardware](int port) { return hardware->getPortBitRate(port); };
+    frame->setAnalyzer(analyzeDialog);
 
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.

@@ -17,6 +17,7 @@ enum : int {
     ID_STOP = 20004,
     ID_LOG_WRITER_STOPPED = 20006,
     ID_READER_FINISHED = 20101,
+    ID_ANALYZE_DIALOG = 20403,
 };
 
 // The application object in windowed mode. It owns the shared objects through

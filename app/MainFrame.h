@@ -11,6 +11,7 @@ class ConfigDialog;
 class LogProducer;
 class MessageList;
 class MsgDetail;
+class wxDialog;
 class wxSplitterWindow;
 class wxMenu;
 class wxStatusBar;
@@ -64,6 +65,9 @@ public:
     void openLogFile(const wxString& path);
     // The filter dialog that the filter tool shows (it enables the tool).
     void setFilterDialog(wxWindow* dialog);
+    // The bus analyser that "Analyze CAN bus" shows; the command is enabled
+    // once there is one.
+    void setAnalyzer(wxDialog* dialog);
 
     MessageList* messageList() const { return list_; }
     MsgDetail* detailView() const { return detail_; }
@@ -107,6 +111,7 @@ private:
     void setSaveEnabled(bool enabled);
 
     Services services_;
+    wxDialog* analyzer_ = nullptr;
     wxSplitterWindow* splitter_ = nullptr;
     MessageList* list_ = nullptr;
     MsgDetail* detail_ = nullptr;

@@ -1,6 +1,7 @@
 // The main window's commands that neither read nor write log files.
 #include <algorithm>
 
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -30,14 +31,22 @@ void MainFrame::onFilter(wxCommandEvent&) {
     if (filterDialog_) filterDialog_->Show(true);
 }
 
-// The bus analyser is not part of this build: its command is created disabled.
-void MainFrame::onAnalyze(wxCommandEvent&) {}
+// The bus analyser's command is enabled when the application hands the
+// analyser over (setAnalyzer).
+void MainFrame::onAnalyze(wxCommandEvent&) {
+    if (analyzer_) analyzer_->Show(true);
+}
 
 // The command stays disabled. When run, it checks into a fresh record and
 // shows nothing of the result.
 void MainFrame::onCheckUpdates(wxCommandEvent&) {
     UpdateInfo info;
     info.checkForUpdate();
+}
+
+void MainFrame::setAnalyzer(wxDialog* dialog) {
+    analyzer_ = dialog;
+    GetMenuBar()->Enable(ID_ANALYZE, dialog != nullptr);
 }
 
 void MainFrame::onMessageDetail(wxCommandEvent&) {

@@ -5,6 +5,7 @@
 #include "card/CardOpcodes.h"
 #include "card/DriverProtocol.h"
 #include "sim/SimFirmware.h"
+#include "sim/SimAnalyser.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -90,6 +91,7 @@ const CommandEntry kCommands[] = {
     {OPCODE_UPLOAD, COMMAND_MODIFIER_VERIFY, 1, 63, simWriteImage},
     {OPCODE_DOWNLOAD_MODE, 0, 1, 1, simEnterDownloadMode},
     {OPCODE_READ_VALUE, 0, 1, 1, readValue},
+    {OPCODE_BUS_CAPTURE, 0, 1, 1, busCaptureCommand},
     {OPCODE_PORT_MODE, 0, 1, 1, portMode},
     {OPCODE_DRIVER_VERSION, 0, 0, 0, driverVersion},
     {OPCODE_RESET, 0, 0, 0, resetCard},

@@ -12,6 +12,7 @@
 #include "capture/Utils.h"
 #include "sim/ControlServer.h"
 #include "sim/SimFirmware.h"
+#include "sim/SimAnalyser.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -188,6 +189,7 @@ const ControlVerb kVerbs[] = {
     {"vanish", 2, 2, cmdVanish},
     {"card", 4, 4, cmdCard},
     {"port", 4, 4, cmdPort},
+    {"analyser", 2, 4, analyserControl},
     {"rx", 5, 13, cmdRx},
     {"lastsent", 2, 2, cmdLastSent},
     {"show", 2, 2, cmdShow},

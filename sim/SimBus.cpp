@@ -63,6 +63,13 @@ int64_t SimBus::bitTimeNs(uint32_t rateCode) {
     return rateCode >= 1 && rateCode <= 8 ? kBitNs[rateCode - 1] : 0;
 }
 
+bool SimBus::hasOtherNode(const SimPort& port) const {
+    if (!sources_.empty()) return true;
+    for (const SimPort* other : ports_)
+        if (other != &port && other->open) return true;
+    return false;
+}
+
 void SimBus::addSource(std::unique_ptr<TrafficSource> source) {
     sources_.push_back(std::move(source));
     update();

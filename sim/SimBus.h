@@ -35,6 +35,9 @@ public:
     void update();
     // A frame the port is to send; false when its transmit queue is full.
     bool transmit(SimPort& from, const SimFrame& frame);
+    // Whether a node besides the port is on the bus to acknowledge its
+    // frames: a traffic source, or another port of the bus that is open.
+    bool hasOtherNode(const SimPort& port) const;
 
     // Bits a frame takes on the bus: 48 (68 with a 29-bit identifier) plus 8
     // per data byte, the interframe space included.

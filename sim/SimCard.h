@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "sim/SimFirmwareState.h"
+#include "sim/SimCapture.h"
 
 // One received frame as the driver hands it over: words 1-5 of a frame buffer.
 struct SimFrame {
@@ -75,4 +76,5 @@ struct SimCard {
     uint32_t values[5] = {0, 1, 16384, 43690, 32768};  // values 1-4 (index 0 unused)
     std::array<SimPort, 2> ports;
     SimFirmwareState firmware;
+    SimCapture capture;
 };

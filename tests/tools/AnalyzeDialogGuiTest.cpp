@@ -1,0 +1,217 @@
+// The analyser's window over the card simulator.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainFrame.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/gui/FrameFixture.h"
+#include "tools/AnalyzeDialog.h"
+#include "tools/BusData.h"
+
+namespace {
+
+void pump() {
+    for (int i = 0; i < 5; ++i) wxTheApp->Yield(true);
+}
+
+// The analyser as the application makes it, over a frame of its own; its
+// message boxes are kept, and every port runs at bit-rate index 0.
+struct AnalyzerWindow {
+    AnalyzerWindow() {
+        frame = new wxFrame(nullptr, wxID_ANY, "main");
+        dialog = new AnalyzeDialog(frame, 20403, "CAN bus analyzer", wxDefaultPosition,
+                                   wxSize(400, 300));
+        dialog->showMessage = [this](const wxString& text) {
+            messages.push_back(text.ToStdString());
+        };
+        dialog->portBitRate = [this](int port) {
+            askedPorts.push_back(port);
+            return rateIndex;
+        };
+    }
+    ~AnalyzerWindow() {
+        frame->Destroy();
+        pump();
+    }
+    void start() {
+        wxCommandEvent click(wxEVT_BUTTON, AnalyzeDialog::ID_START);
+        dialog->GetEventHandler()->ProcessEvent(click);
+    }
+    std::string delay(int which) const {
+        return dialog->getDelayText(which)->GetLabel().ToStdString();
+    }
+    wxColour colour(int which) const { return dialog->getDelayText(which)->GetForegroundColour(); }
+    std::string results() const { return dialog->getResultsText()->GetValue().ToStdString(); }
+
+    wxFrame* frame;
+    AnalyzeDialog* dialog;
+    std::vector<std::string> messages;
+    std::vector<int> askedPorts;
+    int rateIndex = 0;
+};
+
+TEST(AnalyzeDialog, ShowWithoutCardsRefuses) {
+    TempDir empty;
+    ::setenv("QUELTACAN_DIR", empty.path().c_str(), 1);
+    AnalyzerWindow w;
+    EXPECT_FALSE(w.dialog->Show(true));
+    EXPECT_FALSE(w.dialog->IsShown());
+    EXPECT_EQ(w.messages, std::vector<std::string>{"No CAN cards found in system"});
+}
+
+TEST(AnalyzeDialog, ShowListsThePortsOfEveryCardAndBlanksTheResults) {
+    SimProcess sim(2);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    AnalyzerWindow w;
+    w.dialog->getDelayText(2)->SetLabel("old");
+    w.dialog->getResultsText()->SetValue("old advice");
+    EXPECT_TRUE(w.dialog->Show(true));
+    EXPECT_TRUE(w.dialog->IsShown());
+    wxComboBox* combo = w.dialog->getPortCombo();
+    ASSERT_EQ(combo->GetCount(), 4u);
+    EXPECT_EQ(combo->GetString(0), "Card 0, port 0");
+    EXPECT_EQ(combo->GetString(1), "Card 0, port 1");
+    EXPECT_EQ(combo->GetString(2), "Card 1, port 0");
+    EXPECT_EQ(combo->GetString(3), "Card 1, port 1");
+    EXPECT_EQ(combo->GetSelection(), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.delay(i), "");
+    EXPECT_EQ(w.results(), "");
+    EXPECT_FALSE(w.dialog->getShowDataButton()->IsShown());
+    EXPECT_TRUE(w.messages.empty());
+    // The probing handles are gone again.
+    EXPECT_EQ(sim.show(0, "handles"), 0);
+    EXPECT_EQ(sim.show(2, "handles"), 0);
+    EXPECT_TRUE(w.dialog->Show(false) || !w.dialog->IsShown());
+    EXPECT_FALSE(w.dialog->IsShown());
+}
+
+TEST(AnalyzeDialog, ARunShowsRatedDelaysAdviceAndTheSignalData) {
+    SimProcess sim(2);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    ASSERT_EQ(sim.control("analyser 3 falling 300"), "ok");
+    AnalyzerWindow w;
+    ASSERT_TRUE(w.dialog->Show(true));
+    w.dialog->getPortCombo()->SetSelection(3);
+    w.start();
+    EXPECT_EQ(w.askedPorts, std::vector<int>{3});
+    EXPECT_TRUE(w.messages.empty());
+    EXPECT_EQ(w.delay(0), "300 ns");
+    EXPECT_EQ(w.colour(0), wxColour(240, 130, 20));
+    EXPECT_EQ(w.delay(1), "175 ns");
+    EXPECT_EQ(w.colour(1), *wxBLACK);
+    EXPECT_EQ(w.delay(2), "300 ns");
+    EXPECT_EQ(w.delay(3), "250 ns");
+    EXPECT_EQ(w.results(), "Slow falling edges.  Check cabling.\n");
+    // The recording measured was port 3's: card 1's port 1 lines.
+    EXPECT_EQ(w.dialog->getAnalyzer().txMask, 0x4000);
+    EXPECT_EQ(w.dialog->getAnalyzer().rxMask, 0x8000);
+
+    ASSERT_TRUE(w.dialog->getShowDataButton()->IsShown());
+    BusData* data = w.dialog->getBusData();
+    EXPECT_FALSE(data->IsShown());
+    for (int i = 0; i < 2; ++i) {
+        wxCommandEvent click(wxEVT_BUTTON, AnalyzeDialog::ID_SHOW_DATA);
+        w.dialog->GetEventHandler()->ProcessEvent(click);
+        EXPECT_EQ(w.dialog->getBusData(), data);
+        EXPECT_TRUE(data->IsShown());
+    }
+    EXPECT_EQ(data->GetParent(), w.dialog);
+    EXPECT_EQ(data->GetId(), AnalyzeDialog::ID_BUS_DATA);
+    EXPECT_EQ(data->GetTitle(), "CAN bus signal data");
+    EXPECT_EQ(data->getTrace().ackStartTick, 41 * 40);  // 40 MHz, 1,000,000 bit/s
+
+    // No acknowledge on the next run: red "None seen" for both ACK values.
+    ASSERT_EQ(sim.control("analyser 3 ack 0"), "ok");
+    ASSERT_EQ(sim.control("analyser 3 falling 150"), "ok");
+    w.start();
+    EXPECT_EQ(w.delay(0), "150 ns");
+    EXPECT_EQ(w.colour(0), *wxBLACK);
+    EXPECT_EQ(w.delay(2), "None seen");
+    EXPECT_EQ(w.colour(2), *wxRED);
+    EXPECT_EQ(w.delay(3), "None seen");
+    EXPECT_EQ(w.results(), "No ACK seen.  Are other devices connected?\n");
+    EXPECT_EQ(data->getTrace().ackStartTick, 41 * 40);  // the slot is there, without an ACK
+
+    // Showing the dialog again blanks it and takes the data away (the
+    // library reports false for a window already shown).
+    w.dialog->Show(true);
+    EXPECT_TRUE(w.dialog->IsShown());
+    EXPECT_FALSE(w.dialog->getShowDataButton()->IsShown());
+    EXPECT_EQ(w.results(), "");
+}
+
+TEST(AnalyzeDialog, ARefusingCardOrABusyBusLeavesTheFieldsAsTheyWere) {
+    SimProcess sim(1);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    AnalyzerWindow w;
+    ASSERT_TRUE(w.dialog->Show(true));
+    w.start();
+    ASSERT_EQ(w.results(), "Looks good");
+    const struct {
+        const char* setting;
+        const char* message;
+    } cases[] = {
+        {"refuse", "You must update this card's firmware before using this feature."},
+        {"busy",
+         "Unable to analyze bus because other nodes are currently transmitting.\n"
+         "Please reset all other nodes on the network and then try again"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(sim.control(std::string("analyser 0 ") + c.setting + " 1"), "ok");
+        w.messages.clear();
+        w.start();
+        EXPECT_EQ(w.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(w.delay(0), "150 ns");
+        EXPECT_EQ(w.delay(3), "250 ns");
+        EXPECT_EQ(w.results(), "Looks good");
+        EXPECT_EQ(sim.show(0, "open"), 0);
+        ASSERT_EQ(sim.control(std::string("analyser 0 ") + c.setting + " 0"), "ok");
+    }
+}
+
+TEST(AnalyzeDialog, OtherErrorsAreShownAndThenWhatWasMeasured) {
+    SimProcess sim(1);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    AnalyzerWindow w;
+    ASSERT_TRUE(w.dialog->Show(true));
+    w.rateIndex = -1;  // the hardware dialog knows no rate for the port
+    w.start();
+    EXPECT_EQ(w.messages, std::vector<std::string>{"Unknown baud rate: -1"});
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(w.delay(i), "None seen");
+        EXPECT_EQ(w.colour(i), *wxRED);
+    }
+    EXPECT_EQ(w.results(),
+              "No falling edges detected.  Check shorted bus.\n"
+              "No rising edges detected.  Check cabling\n"
+              "No ACK seen.  Are other devices connected?\n");
+    EXPECT_FALSE(w.dialog->getShowDataButton()->IsShown());
+}
+
+TEST(AnalyzeDialog, TheMainWindowsCommandShowsIt) {
+    SimProcess sim(1);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    FrameFixture fx;
+    EXPECT_FALSE(fx.menuEnabled(ID_ANALYZE));  // no analyser handed over yet
+    auto* dialog = new AnalyzeDialog(fx.frame, 20403, "CAN bus analyzer");
+    fx.frame->setAnalyzer(dialog);
+    EXPECT_TRUE(fx.menuEnabled(ID_ANALYZE));
+    EXPECT_FALSE(dialog->IsShown());
+    fx.command(ID_ANALYZE);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_EQ(dialog->getPortCombo()->GetCount(), 2u);
+    fx.close();
+}
+
+}  // namespace

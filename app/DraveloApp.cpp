@@ -9,6 +9,7 @@
 #include "app/MainFrame.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/DraveloError.h"
+#include "filters/dialogs/Filter.h"
 #include "tools/ConfigDialog.h"
 #include "tools/AnalyzeDialog.h"
 
@@ -41,7 +42,13 @@ bool DraveloApp::OnInit() {
     services.events = this;
     auto* frame = new MainFrame(services, nullptr, ID_MAIN_FRAME, _("Dravelo Main Window"), wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN);
     frame->Bind(wxEVT_DESTROY, [this, frame](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == frame) mainFrame = nullptr;
+        if (event.GetEventObject() == frame) {
+            // The filter dialog goes with the window, after the window's close
+            // has stopped every reader; no reader made later may ask it.
+            mainFrame = nullptr;
+            filterDialog = nullptr;
+            core.connectCapture(this, nullptr);
+        }
         event.Skip();
     });
     mainFrame = frame;
@@ -51,6 +58,14 @@ bool DraveloApp::OnInit() {
                                     wxSize(500, 400), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     configDialog->hooks.postStop = [this] { postStop(); };
     frame->setHardwareDialog(configDialog);
+
+    // Hidden until the filter tool shows it; from now on readers ask it for
+    // the filter in force.
+    filterDialog = new Filter(frame, ID_FILTER_DIALOG, _("Message Filter"), wxDefaultPosition,
+                              wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    frame->setFilterDialog(filterDialog);
+    core.connectCapture(this, filterDialog);
+
     analyzeDialog = new AnalyzeDialog(frame, ID_ANALYZE_DIALOG, _("CAN bus analyzer"), wxDefaultPosition,
                                       wxSize(400, 300));
     // The analyser measures at the bit rate chosen for the port in the
@@ -58,6 +73,7 @@ bool DraveloApp::OnInit() {
     ConfigDialog* hardware = configDialog;
     analyzeDialog->portBitRate = [hardware](int port) { return hardware->getPortBitRate(port); };
     frame->setAnalyzer(analyzeDialog);
+
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.
     SetSignalHandler(SIGTERM, [](int) {

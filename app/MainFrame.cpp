@@ -163,7 +163,7 @@ void MainFrame::createToolBar() {
                           wxGetTranslation(t.help));
         if (t.id == ID_STOP_CMD) toolBar_->EnableTool(ID_STOP_CMD, false);
     }
-    // The filter dialog is not part of this build.
+    // Until the application hands over the filter dialog there is nothing to show.
     toolBar_->EnableTool(ID_FILTER, false);
     toolBar_->Realize();
     SetToolBar(toolBar_);

@@ -63,6 +63,8 @@ public:
     static wxBitmap loadIcon(const wxString& name);
     void setRunState(int state);
     void openLogFile(const wxString& path);
+    // The filter dialog that the filter tool shows (it enables the tool).
+    void setFilterDialog(wxWindow* dialog);
     // The bus analyser that "Analyze CAN bus" shows; the command is enabled
     // once there is one.
     void setAnalyzer(wxDialog* dialog);
@@ -119,6 +121,7 @@ private:
     wxMenu* helpMenu_ = nullptr;
     wxStatusBar* statusBar_ = nullptr;
     wxToolBar* toolBar_ = nullptr;
+    wxWindow* filterDialog_ = nullptr;  // a child of this window
     std::unique_ptr<LogProducer> logWriter_;
     ConfigDialog* hardwareDialog_ = nullptr;
 

@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
 #include "app/MainFrame.h"
 #include "app/core/AppCore.h"
@@ -20,10 +21,18 @@ void MainFrame::onHardware(wxCommandEvent&) {
     if (hardwareDialog_) hardwareDialog_->Show(true);
 }
 
-// The filter dialog is not part of this build: its command is created
-// disabled. The bus analyser's is enabled when the application hands the
+void MainFrame::setFilterDialog(wxWindow* dialog) {
+    filterDialog_ = dialog;
+    toolBar_->EnableTool(ID_FILTER, dialog != nullptr);
+}
+
+// Modeless: capture goes on while it is open.
+void MainFrame::onFilter(wxCommandEvent&) {
+    if (filterDialog_) filterDialog_->Show(true);
+}
+
+// The bus analyser's command is enabled when the application hands the
 // analyser over (setAnalyzer).
-void MainFrame::onFilter(wxCommandEvent&) {}
 void MainFrame::onAnalyze(wxCommandEvent&) {
     if (analyzer_) analyzer_->Show(true);
 }

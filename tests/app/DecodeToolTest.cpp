@@ -93,8 +93,6 @@ TEST_F(DecodeTool, RefusesWhatItCannotDoWithStatus2AndNoRows) {
         {{dir.path()}, "Error opening log file: Unable to open log file: " + dir.path() + "\n"},
         {{good, good, good, good, good, good, good, good, good},
          "Error opening log file: Too many message readers alreay open\n"},
-        {{"--element", "0x7FF:0x181", good}, ""},
-        {{"--filter", "A", good}, ""},
         {{"--mode", "bogus", good}, ""},
         {{"--nosuch", good}, ""},
         {{}, ""},

@@ -104,12 +104,13 @@ int parseDecodeOptions(int argc, char** argv, DecodeOptions& options) {
         } else if (optionValue(argc, argv, i, "--seconds", value)) {
             if (!value || !secondsValue(value, options.seconds))
                 return usageError("--seconds needs a number of seconds from 0 to 86400", "");
-        } else if (optionValue(argc, argv, i, "--element", value) ||
-                   optionValue(argc, argv, i, "--filter", value)) {
-            std::fprintf(stderr,
-                         "dravelo-decode: --element and --filter are not available: this build "
-                         "has no message filters\n");
-            return 2;
+        } else if (optionValue(argc, argv, i, "--element", value)) {
+            if (!value) return usageError("--element needs a value", "");
+            options.elements.push_back(value);
+        } else if (optionValue(argc, argv, i, "--filter", value)) {
+            if (!value) return usageError("--filter needs a value", "");
+            options.hasFilter = true;
+            options.filter = value;
         } else {
             return usageError("unknown option: ", arg);
         }

@@ -17,6 +17,9 @@ struct DecodeOptions {
     bool detail = false;
     bool related = false;
     bool delta = false;
+    std::vector<std::string> elements;  // "MASK:VALUE", in the order given
+    bool hasFilter = false;
+    std::string filter;
     std::vector<std::string> files;
     // Capture from card ports for the given time instead of reading files.
     std::vector<CapturePort> capture;

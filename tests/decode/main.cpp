@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/core/AppCore.h"
+#include "filters/FilterSetup.h"
 #include "tests/decode/DecodeOptions.h"
 #include "tests/decode/RowPrinter.h"
 #include "tests/decode/ToolEvents.h"
@@ -28,6 +29,31 @@ void waitForAllFiles(ReadManager& readers, ToolEvents& events) {
                 return;
         }
     }
+}
+
+// Command-line text as the user typed it; bytes that are not UTF-8 are kept
+// one character each rather than lost.
+wxString argumentText(const std::string& arg) {
+    const wxString text = wxString::FromUTF8(arg.c_str());
+    if (text.empty() && !arg.empty()) return wxString(arg.c_str(), wxConvISO8859_1);
+    return text;
+}
+
+// The elements and the expression, as the filter dialog would take them;
+// false after printing what the dialog would have shown.
+bool setUpFilter(const DecodeOptions& options, FilterSetup& filter) {
+    wxString error;
+    for (const std::string& element : options.elements) {
+        if (!filter.addElement(argumentText(element), &error)) {
+            std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
+            return false;
+        }
+    }
+    if (options.hasFilter && !filter.setExpression(argumentText(options.filter), &error)) {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
+        return false;
+    }
+    return true;
 }
 
 // As Play and Stop do: one start time for every port, a reader per port,
@@ -57,10 +83,15 @@ int main(int argc, char** argv) {
     wxLog::DisableTimestamp();
     delete wxLog::SetActiveTarget(new wxLogStderr());
 
+    // Parsed before any file is opened. Declared before the core, so it
+    // outlives every reader that asks it for the filter.
+    FilterSetup filter;
+    if (!setUpFilter(options, filter)) return 2;
+
     ToolEvents events;
     AppCore core;
     core.createStore();
-    core.connectCapture(&events, nullptr);
+    core.connectCapture(&events, &filter.source());
     core.setDecoder(options.mode);
 
     if (!options.capture.empty()) {

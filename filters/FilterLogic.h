@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include "capture/CanFrame.h"
+#include "filters/ElementTable.h"
+
+// A node of a parsed filter expression. A tree never changes after the
+// parser built it; the element list that its letters name is handed to each
+// evaluation, so one tree serves every version of the list and no node points
+// at a list that may change under it. A plain FilterLogic is the tree of an
+// empty expression: it passes every frame.
+class FilterLogic {
+public:
+    virtual ~FilterLogic() = default;
+    // True when the frame passes. Allocates nothing, writes nothing.
+    virtual bool match(const CanFrame* frame, const ElementTable& elements) const;
+};
+
+using FilterNode = std::unique_ptr<const FilterLogic>;
+
+// Both operands pass; the right one is asked only when the left one passed.
+class FilterAND : public FilterLogic {
+public:
+    FilterAND(FilterNode left, FilterNode right);
+    bool match(const CanFrame* frame, const ElementTable& elements) const override;
+
+private:
+    FilterNode left;
+    FilterNode right;
+};
+
+// Either operand passes; the right one is asked only when the left one failed.
+class FilterOR : public FilterLogic {
+public:
+    FilterOR(FilterNode left, FilterNode right);
+    bool match(const CanFrame* frame, const ElementTable& elements) const override;
+
+private:
+    FilterNode left;
+    FilterNode right;
+};
+
+class FilterNOT : public FilterLogic {
+public:
+    explicit FilterNOT(FilterNode child);
+    bool match(const CanFrame* frame, const ElementTable& elements) const override;
+
+private:
+    FilterNode child;
+};
+
+// A letter as the user typed it. It is resolved at every evaluation against
+// the list of that moment: after a deletion it names whatever element has
+// moved to its position, and nothing (no frame passes) past the end.
+class FilterRef : public FilterLogic {
+public:
+    explicit FilterRef(char letter);
+    bool match(const CanFrame* frame, const ElementTable& elements) const override;
+    char getLetter() const { return letter; }
+
+private:
+    char letter;
+    int position;
+};

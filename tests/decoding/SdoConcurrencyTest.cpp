@@ -63,7 +63,9 @@ TEST(SdoConcurrency, TrackingAndDisplayDecodingOverlap) {
     for (int d = 0; d < kDecoders; ++d)
         threads.emplace_back([&, d] {
             start.arriveAndWait();
-            while (readersLeft.load() > 0) {
+            // Keeps decoding while readers add, and at least until a pass has
+            // decoded something, however the threads are scheduled.
+            while (readersLeft.load() > 0 || decoded[d] == 0) {
                 const int32_t last = store.lastIndex();
                 for (int32_t i = last; i >= 0 && i > last - 40; --i) {
                     CanFrame f;

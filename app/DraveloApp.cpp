@@ -67,7 +67,7 @@ bool DraveloApp::OnInit() {
     core.connectCapture(this, filterDialog);
 
     analyzeDialog = new AnalyzeDialog(frame, ID_ANALYZE_DIALOG, _("CAN bus analyzer"), wxDefaultPosition,
-                                      wxSize(400, 300));
+                                      wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     // The analyser measures at the bit rate chosen for the port in the
     // hardware dialog.
     ConfigDialog* hardware = configDialog;

@@ -29,7 +29,7 @@ public:
     AnalyzeDialog();  // builds no window (dynamic creation)
     AnalyzeDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
-                  long style = wxDEFAULT_DIALOG_STYLE);
+                  long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
 
     bool create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                 const wxSize& size, long style);

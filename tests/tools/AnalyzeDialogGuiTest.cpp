@@ -61,6 +61,64 @@ struct AnalyzerWindow {
     int rateIndex = 0;
 };
 
+TEST(AnalyzeDialog, TheDialogIsMadeAsDescribed) {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "main");
+    auto* d = new AnalyzeDialog(frame, 20403, "CAN bus analyzer");
+    EXPECT_EQ(d->GetId(), 20403);
+    EXPECT_EQ(d->GetTitle(), "CAN bus analyzer");
+    EXPECT_EQ(d->GetName(), "dialog");
+    EXPECT_TRUE(d->HasFlag(wxCAPTION));
+    EXPECT_TRUE(d->HasFlag(wxSYSTEM_MENU));
+    EXPECT_TRUE(d->HasFlag(wxCLOSE_BOX));
+    EXPECT_TRUE(d->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(d->HasExtraStyle(wxWS_EX_BLOCK_EVENTS));
+    EXPECT_EQ(d->GetMinSize(), d->GetSize());  // fitted, and the fit is the minimum
+    EXPECT_EQ(wxString(d->GetClassInfo()->GetClassName()), "AnalyzeDialog");
+    EXPECT_FALSE(d->IsShown());
+
+    // The labels of the grid, in their order, with the static-control id.
+    std::vector<std::string> labels;
+    for (wxWindow* child : d->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+            if (!text->GetLabel().empty()) {
+                EXPECT_EQ(text->GetId(), wxID_STATIC);
+                labels.push_back(text->GetLabel().ToStdString());
+            }
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Port:", "Falling edge delay:", "Rising edge delay:",
+                                        "ACK falling delay:", "ACK rising delay:", "Results:"}));
+    wxComboBox* combo = d->getPortCombo();
+    EXPECT_EQ(combo->GetId(), 10013);
+    EXPECT_TRUE(combo->HasFlag(wxCB_READONLY));
+    EXPECT_EQ(combo->GetToolTipText(), "Select CAN port for bus to analyze");
+    EXPECT_EQ(d->getResultsText()->GetId(), wxID_STATIC);
+    EXPECT_TRUE(d->getResultsText()->IsMultiLine());
+    EXPECT_FALSE(d->getResultsText()->IsEditable());
+
+    const struct {
+        int id;
+        const char* label;
+        bool shown;
+    } buttons[] = {
+        {5102, "Start", true}, {wxID_CANCEL, "&Cancel", true}, {20014, "Show Data", false}};
+    for (const auto& b : buttons) {
+        wxWindow* w = d->FindWindow(b.id);
+        ASSERT_TRUE(w) << b.id;
+        EXPECT_EQ(w->GetLabel(), b.label);
+        EXPECT_EQ(w->IsShown(), b.shown) << b.id;
+    }
+    EXPECT_EQ(d->GetDefaultItem(), d->FindWindow(5102));
+
+    BusData* data = d->getBusData();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetId(), 10014);
+    EXPECT_EQ(data->GetTitle(), "CAN bus signal data");
+    EXPECT_TRUE(data->HasFlag(wxRESIZE_BORDER));
+    EXPECT_FALSE(data->IsShown());
+    frame->Destroy();
+    pump();
+}
+
 TEST(AnalyzeDialog, ShowWithoutCardsRefuses) {
     TempDir empty;
     ::setenv("QUELTACAN_DIR", empty.path().c_str(), 1);

@@ -18,21 +18,12 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/fuzz/FailOnErrorLog.h"
 #include "capture/MessageStore.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenParser.h"
 
 namespace {
-
-class FailOnError : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-        if (level <= wxLOG_Error) {
-            fprintf(stderr, "error log: %s\n", static_cast<const char*>(msg.utf8_str()));
-            abort();
-        }
-    }
-};
 
 void check(bool ok, const char* what, int32_t index) {
     if (ok) return;
@@ -78,7 +69,7 @@ void checkStore(MessageStore& store, CANopenParser& parser) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     wxInitialize();
-    wxLog::SetActiveTarget(new FailOnError);
+    wxLog::SetActiveTarget(new FailOnErrorLog);
     return 0;
 }
 

@@ -10,22 +10,13 @@
 #include <cstring>
 #include <memory>
 
+#include "tests/fuzz/FailOnErrorLog.h"
 #include "app/core/AppCore.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenNode.h"
 #include "decoding/canopen/CANopenParser.h"
 
 namespace {
-// Any internal-error line from ParsedMessage::addFrag is a decoder fault.
-class FailOnError : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-        if (level <= wxLOG_Error) {
-            fprintf(stderr, "error log: %s\n", static_cast<const char*>(msg.utf8_str()));
-            abort();
-        }
-    }
-};
 // What an SDO tracker collects never grows past 255 + 7 bytes.
 void checkSdoCollected(Parser* parser, const CanFrame& f) {
     auto* canopen = dynamic_cast<CANopenParser*>(parser);
@@ -41,7 +32,7 @@ void checkSdoCollected(Parser* parser, const CanFrame& f) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     wxInitialize();
-    wxLog::SetActiveTarget(new FailOnError);
+    wxLog::SetActiveTarget(new FailOnErrorLog);
     return 0;
 }
 

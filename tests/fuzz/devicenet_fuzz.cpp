@@ -22,22 +22,13 @@
 #include <memory>
 #include <vector>
 
+#include "tests/fuzz/FailOnErrorLog.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/devicenet/DeviceNetNode.h"
 #include "decoding/devicenet/DeviceNetParser.h"
 #include "decoding/devicenet/ExplicitConnection.h"
 
 namespace {
-
-class FailOnError : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
-        if (level <= wxLOG_Error) {
-            fprintf(stderr, "error log: %s\n", static_cast<const char*>(msg.utf8_str()));
-            abort();
-        }
-    }
-};
 
 void fail(const char* what) {
     fprintf(stderr, "devicenet fuzz: %s\n", what);
@@ -86,7 +77,7 @@ void decodeSettles(DeviceNetParser& parser, const CanFrame& frame) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     wxInitialize();
-    wxLog::SetActiveTarget(new FailOnError);
+    wxLog::SetActiveTarget(new FailOnErrorLog);
     // The decoder's group-select line goes to standard output; keep the
     // fuzzer's own output readable.
     if (!freopen("/dev/null", "w", stdout)) fail("cannot silence standard output");

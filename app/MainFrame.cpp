@@ -10,6 +10,10 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include "app/core/AppCore.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/LogProducer.h"
@@ -101,6 +105,37 @@ void MainFrame::createControls() {
     splitter_->SetMinimumPaneSize(20);
 }
 
+// GTK gives the standard Open, Save and Exit items its stock shortcut keys
+// (Ctrl+O, Ctrl+S, Ctrl+Q) although the labels name none; this window's
+// menus have no shortcut keys, so they are taken off again. The toolkit is
+// reached through the already loaded library, for its headers are not at hand.
+static void dropStockShortcuts(wxMenuBar* bar) {
+#ifdef __WXGTK__
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    const auto closuresOf =
+        reinterpret_cast<List* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_list_accel_closures"));
+    const auto groupOf = reinterpret_cast<void* (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_accel_group_from_accel_closure"));
+    const auto disconnect = reinterpret_cast<int (*)(void*, void*)>(dlsym(RTLD_DEFAULT, "gtk_accel_group_disconnect"));
+    const auto freeList = reinterpret_cast<void (*)(List*)>(dlsym(RTLD_DEFAULT, "g_list_free"));
+    if (!closuresOf || !groupOf || !disconnect || !freeList) return;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            if (!item->GetMenuItem()) continue;
+            List* closures = closuresOf(item->GetMenuItem());
+            for (List* c = closures; c; c = c->next)
+                if (void* group = groupOf(c->data)) disconnect(group, c->data);
+            freeList(closures);
+        }
+    }
+#else
+    (void)bar;
+#endif
+}
+
 void MainFrame::createMenus() {
     auto* bar = new wxMenuBar();
     fileMenu_ = new wxMenu();
@@ -136,6 +171,7 @@ void MainFrame::createMenus() {
     helpMenu_->Append(wxID_ABOUT, _("&About..."), _("Information about this application"));
     bar->Append(helpMenu_, _("&Help"));
     SetMenuBar(bar);
+    dropStockShortcuts(bar);
 }
 
 void MainFrame::createToolBar() {

@@ -8,12 +8,17 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 #include "app/DraveloApp.h"
+#include "filters/dialogs/Filter.h"
+#include "tools/AnalyzeDialog.h"
+#include "tools/ConfigDialog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
 #include "views/MessageList.h"
+#include "views/MsgListData.h"
 #include "views/MsgDetail.h"
 
 namespace {
@@ -64,6 +69,53 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
     ASSERT_TRUE(fx.frame->splitter()->IsSplit());
     EXPECT_EQ(fx.frame->splitter()->GetWindow2(), fx.frame->detailView());
     expectDetailPaneAtTheBottom(fx);
+}
+
+TEST(MainFrame, TheToolDialogsAreHiddenResizableChildrenAndEnableTheirCommands) {
+    FrameFixture fx(2, 64);
+    const ToolDialogs dialogs = createToolDialogs(fx.frame);
+    const struct {
+        wxDialog* dialog;
+        int id;
+        const char* title;
+    } expected[] = {
+        {dialogs.config, 20400, "CAN Hardware Configuration"},
+        {dialogs.filter, 20401, "Message Filter"},
+        {dialogs.analyze, 20403, "CAN bus analyzer"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_NE(e.dialog, nullptr) << e.title;
+        EXPECT_EQ(e.dialog->GetId(), e.id) << e.title;
+        EXPECT_EQ(e.dialog->GetTitle(), e.title);
+        EXPECT_EQ(e.dialog->GetParent(), fx.frame) << e.title;
+        EXPECT_FALSE(e.dialog->IsShown()) << e.title;
+        for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxCLOSE_BOX, wxRESIZE_BORDER})
+            EXPECT_TRUE(e.dialog->HasFlag(flag)) << e.title << " style " << flag;
+    }
+    EXPECT_TRUE(fx.menuEnabled(ID_ANALYZE));
+    EXPECT_TRUE(fx.toolEnabled(ID_FILTER));
+}
+
+// The keys that the toolkit would tie to the standard Open, Save and Exit
+// items reach the list and start no command.
+TEST(MainFrame, MenusHaveNoShortcutKeys) {
+    FrameFixture fx(2, 64);
+    std::vector<int> commands;
+    fx.frame->Bind(wxEVT_MENU, [&commands](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+    fx.core.store()->add(CanFrame());
+    fx.frame->Raise();
+    fx.frame->messageList()->data()->SetFocus();
+    pumpEvents(200);
+    wxUIActionSimulator keys;
+    for (char key : {'o', 's', 'q'}) {
+        keys.Char(key, wxMOD_CONTROL);
+        pumpEvents(100);
+    }
+    EXPECT_TRUE(commands.empty()) << "first command " << (commands.empty() ? 0 : commands[0]);
+    EXPECT_FALSE(fx.frameGone);
+    // The keys did arrive: Down selects the stored message.
+    keys.Char(WXK_DOWN);
+    EXPECT_TRUE(pumpUntil([&fx] { return fx.frame->messageList()->data()->selected() == 0; }, 2000));
 }
 
 TEST(MainFrame, TakesNineTenthsOfTheScreenUpTo800By600) {

@@ -58,7 +58,7 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
         {wxID_OPEN, false, true},   {wxID_SAVE, true, true},        {wxID_SAVE, false, true},
         {ID_CLEAR, true, true},     {ID_DELTA_TIME, true, true},    {ID_DECODER_MENU, false, true},
         {ID_CHECK_UPDATES, false, false}, {ID_HARDWARE, false, true},
-        // Their dialogs are not part of this build: no placeholder opens.
+        // This window has no dialogs of its own: without them the commands stay off.
         {ID_ANALYZE, false, false},    {ID_FILTER, true, false},
     };
     for (const auto& e : enables)

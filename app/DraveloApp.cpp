@@ -20,6 +20,26 @@ wxSize mainWindowSize(int screenWidth, int screenHeight) {
                   std::min(static_cast<int>(screenHeight * 0.9), 600));
 }
 
+ToolDialogs createToolDialogs(MainFrame* frame) {
+    // All three resize; they stay hidden until the main window shows them.
+    const long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER;
+    ToolDialogs dialogs;
+    dialogs.config = new ConfigDialog(frame, ID_CONFIG_DIALOG, _("CAN Hardware Configuration"), wxDefaultPosition,
+                                      wxSize(500, 400), style);
+    frame->setHardwareDialog(dialogs.config);
+    dialogs.filter =
+        new Filter(frame, ID_FILTER_DIALOG, _("Message Filter"), wxDefaultPosition, wxSize(400, 300), style);
+    frame->setFilterDialog(dialogs.filter);
+    dialogs.analyze = new AnalyzeDialog(frame, ID_ANALYZE_DIALOG, _("CAN bus analyzer"), wxDefaultPosition,
+                                        wxSize(400, 300), style);
+    // The analyser measures at the bit rate chosen for the port in the
+    // hardware dialog.
+    ConfigDialog* hardware = dialogs.config;
+    dialogs.analyze->portBitRate = [hardware](int port) { return hardware->getPortBitRate(port); };
+    frame->setAnalyzer(dialogs.analyze);
+    return dialogs;
+}
+
 DraveloApp::DraveloApp() = default;
 
 DraveloApp::~DraveloApp() {
@@ -54,25 +74,13 @@ bool DraveloApp::OnInit() {
     mainFrame = frame;
     frame->Show(true);
     SetTopWindow(frame);
-    configDialog = new ConfigDialog(frame, ID_CONFIG_DIALOG, _("CAN Hardware Configuration"), wxDefaultPosition,
-                                    wxSize(500, 400), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    const ToolDialogs dialogs = createToolDialogs(frame);
+    configDialog = dialogs.config;
     configDialog->hooks.postStop = [this] { postStop(); };
-    frame->setHardwareDialog(configDialog);
-
-    // Hidden until the filter tool shows it; from now on readers ask it for
-    // the filter in force.
-    filterDialog = new Filter(frame, ID_FILTER_DIALOG, _("Message Filter"), wxDefaultPosition,
-                              wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    frame->setFilterDialog(filterDialog);
+    // From now on readers ask the filter dialog for the filter in force.
+    filterDialog = dialogs.filter;
     core.connectCapture(this, filterDialog);
-
-    analyzeDialog = new AnalyzeDialog(frame, ID_ANALYZE_DIALOG, _("CAN bus analyzer"), wxDefaultPosition,
-                                      wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
-    // The analyser measures at the bit rate chosen for the port in the
-    // hardware dialog.
-    ConfigDialog* hardware = configDialog;
-    analyzeDialog->portBitRate = [hardware](int port) { return hardware->getPortBitRate(port); };
-    frame->setAnalyzer(analyzeDialog);
+    analyzeDialog = dialogs.analyze;
 
     // A termination request closes the window as Exit does, so the log
     // writer finishes its file.

@@ -56,5 +56,14 @@ private:
 // The main window's size on a screen of this size: 90 %, at most 800 x 600.
 wxSize mainWindowSize(int screenWidth, int screenHeight);
 
+// The hardware dialog, the filter dialog and the bus analyser, made hidden as
+// children of the main window and handed to it.
+struct ToolDialogs {
+    ConfigDialog* config = nullptr;
+    Filter* filter = nullptr;
+    AnalyzeDialog* analyze = nullptr;
+};
+ToolDialogs createToolDialogs(MainFrame* frame);
+
 // The one application object (valid only in windowed mode).
 DraveloApp& wxGetApp();

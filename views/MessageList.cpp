@@ -15,7 +15,7 @@ bool MessageList::create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
                          long style, MessageStore* store, ParserSource parser) {
     wxPanel::Create(parent, id, pos, size, style, "panel");
     createControls(store, std::move(parser));
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    if (GetSizer()) GetSizer()->Fit(this);
     head_->setOwner(this);
     deltaTime_ = false;
     return true;

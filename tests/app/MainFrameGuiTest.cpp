@@ -10,10 +10,14 @@
 #include <wx/statusbr.h>
 
 #include "app/DraveloApp.h"
+#include "filters/dialogs/Filter.h"
+#include "tools/AnalyzeDialog.h"
+#include "tools/ConfigDialog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
 #include "views/MessageList.h"
+#include "views/MsgListData.h"
 #include "views/MsgDetail.h"
 
 namespace {
@@ -53,7 +57,7 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
         {wxID_OPEN, false, true},   {wxID_SAVE, true, true},        {wxID_SAVE, false, true},
         {ID_CLEAR, true, true},     {ID_DELTA_TIME, true, true},    {ID_DECODER_MENU, false, true},
         {ID_CHECK_UPDATES, false, false}, {ID_HARDWARE, false, true},
-        // Their dialogs are not part of this build: no placeholder opens.
+        // This window has no dialogs of its own: without them the commands stay off.
         {ID_ANALYZE, false, false},    {ID_FILTER, true, false},
     };
     for (const auto& e : enables)
@@ -64,6 +68,31 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
     ASSERT_TRUE(fx.frame->splitter()->IsSplit());
     EXPECT_EQ(fx.frame->splitter()->GetWindow2(), fx.frame->detailView());
     expectDetailPaneAtTheBottom(fx);
+}
+
+TEST(MainFrame, TheToolDialogsAreHiddenResizableChildrenAndEnableTheirCommands) {
+    FrameFixture fx(2, 64);
+    const ToolDialogs dialogs = createToolDialogs(fx.frame);
+    const struct {
+        wxDialog* dialog;
+        int id;
+        const char* title;
+    } expected[] = {
+        {dialogs.config, 20400, "CAN Hardware Configuration"},
+        {dialogs.filter, 20401, "Message Filter"},
+        {dialogs.analyze, 20403, "CAN bus analyzer"},
+    };
+    for (const auto& e : expected) {
+        ASSERT_NE(e.dialog, nullptr) << e.title;
+        EXPECT_EQ(e.dialog->GetId(), e.id) << e.title;
+        EXPECT_EQ(e.dialog->GetTitle(), e.title);
+        EXPECT_EQ(e.dialog->GetParent(), fx.frame) << e.title;
+        EXPECT_FALSE(e.dialog->IsShown()) << e.title;
+        for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxCLOSE_BOX, wxRESIZE_BORDER})
+            EXPECT_TRUE(e.dialog->HasFlag(flag)) << e.title << " style " << flag;
+    }
+    EXPECT_TRUE(fx.menuEnabled(ID_ANALYZE));
+    EXPECT_TRUE(fx.toolEnabled(ID_FILTER));
 }
 
 TEST(MainFrame, TakesNineTenthsOfTheScreenUpTo800By600) {

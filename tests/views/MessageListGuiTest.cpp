@@ -98,6 +98,9 @@ TEST(MessageList, ColumnsFollowTheWiderOfSampleAndHeadingPlusOneLetter) {
     EXPECT_GE(f.data->bufferWidth(), f.data->totalWidth());  // every column has room in the buffer
     EXPECT_EQ(f.data->rowsPerPage(), f.data->GetClientSize().GetHeight() / f.data->rowHeight());
     EXPECT_EQ(f.data->pageStep(), f.data->GetClientSize().GetWidth() / 2);
+    // Fitted to its sizer once, the pane keeps no minimum size of its own:
+    // only the splitter's minimum pane size limits the sash.
+    EXPECT_EQ(f.list->GetMinSize(), wxDefaultSize);
 }
 
 TEST(MessageList, FollowModeKeepsTheNewestMessageInTheBottomRow) {

@@ -20,6 +20,7 @@
 #include "capture/LogReader.h"
 #include "capture/MessageStore.h"
 #include "decoding/canopen/CANopenParser.h"
+#include "tests/decoding/CanPcap.h"
 
 namespace {
 
@@ -38,32 +39,6 @@ void readLog(const std::string& path, std::vector<CanFrame>& frames) {
     } catch (const DraveloError& e) {
         std::printf("%s\n", static_cast<const char*>(e.text.utf8_str()));
     }
-}
-
-// SocketCAN frames in a pcap file (link type 227): identifier word in network
-// order with the extended, remote and error flags in bits 31, 30 and 29.
-void writePcap(const std::string& path, const std::vector<CanFrame>& frames) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return;
-    const uint32_t header[6] = {0xa1b2c3d4u, 0x00040002u, 0, 0, 65535, 227};
-    std::fwrite(header, sizeof header, 1, out);
-    uint32_t t = 0;
-    for (const CanFrame& f : frames) {
-        uint32_t canId = f.id & 0x1FFFFFFF;
-        if (f.id & ID_EXTENDED) canId |= 0x80000000u;
-        if (f.type() == FRAME_REMOTE) canId |= 0x40000000u;
-        if (f.type() == FRAME_ERROR) canId |= 0x20000000u;
-        const uint32_t length = std::min<uint32_t>(f.length(), 8);
-        uint8_t packet[16] = {static_cast<uint8_t>(canId >> 24), static_cast<uint8_t>(canId >> 16),
-                              static_cast<uint8_t>(canId >> 8), static_cast<uint8_t>(canId),
-                              static_cast<uint8_t>(length)};
-        std::memcpy(packet + 8, f.data, length);
-        ++t;
-        const uint32_t record[4] = {t / 1000000, t % 1000000, 16, 16};
-        std::fwrite(record, sizeof record, 1, out);
-        std::fwrite(packet, sizeof packet, 1, out);
-    }
-    std::fclose(out);
 }
 
 double secondsSince(Clock::time_point start) {
@@ -126,8 +101,8 @@ int main() {
 
     const std::string pcap = "/tmp/dravelo_bench_canopen.pcap";
     const std::string emptyPcap = "/tmp/dravelo_bench_canopen_one.pcap";
-    writePcap(pcap, frames);
-    writePcap(emptyPcap, std::vector<CanFrame>(frames.begin(), frames.begin() + 1));
+    writeCanPcap(pcap, frames);
+    writeCanPcap(emptyPcap, std::vector<CanFrame>(frames.begin(), frames.begin() + 1));
     const double startup = timeTshark(emptyPcap);
     const double whole = timeTshark(pcap);
     std::remove(pcap.c_str());

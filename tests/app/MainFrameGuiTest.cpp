@@ -182,6 +182,28 @@ TEST(MainFrame, SaveWhileIdleWritesTheStoredFramesOnce) {
     EXPECT_EQ(readWholeFile(dir.file("saved.log")), readWholeFile(kSample));
 }
 
+// Clear and Open stay at hand while the file is written; the file still
+// holds exactly what was stored when Save was chosen.
+TEST(MainFrame, SaveWhileIdleKeepsItsFramesWhenClearAndOpenFollowAtOnce) {
+    TempDir dir;
+    writeLogFile(dir.file("big.log"), 300000);
+    FrameFixture fx;
+    fx.nextPath = dir.file("big.log");
+    fx.command(wxID_OPEN);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    fx.nextPath = dir.file("saved.log");
+    fx.command(wxID_SAVE);
+    ASSERT_TRUE(fx.frame->hasLogWriter());
+    EXPECT_TRUE(fx.toolEnabled(ID_CLEAR));
+    EXPECT_TRUE(fx.toolEnabled(wxID_OPEN));
+    fx.command(ID_CLEAR);
+    fx.nextPath = kSample;
+    fx.command(wxID_OPEN);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), kSampleFrames);
+    expectSameText(readWholeFile(dir.file("saved.log")), readWholeFile(dir.file("big.log")), fx);
+}
+
 TEST(MainFrame, SaveWithNothingStoredWhileIdleOnlyExplains) {
     FrameFixture fx;
     fx.command(wxID_SAVE);

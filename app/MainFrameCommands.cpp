@@ -94,10 +94,13 @@ void MainFrame::onPlay(wxCommandEvent&) {
     AppCore& core = *services_.core;
     core.store()->clear();
     core.readManager().resetStartTime();
-    // Each port reports its own failure to open; the run state stays, so
-    // Stop leads back to idle.
+    // Each port reports its own failure to open. The capture goes on with
+    // the ports that opened; with none, nothing runs and the window is idle.
+    bool capturing = false;
     for (int port = 0; port < count; ++port)
-        if (entries[port] >= 0) core.readManager().openCanPort(port, entries[port]);
+        if (entries[port] >= 0 && core.readManager().openCanPort(port, entries[port]))
+            capturing = true;
+    if (!capturing) setRunState(0);
 }
 
 void MainFrame::onClear(wxCommandEvent&) { services_.core->store()->clear(); }

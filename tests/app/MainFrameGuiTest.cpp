@@ -153,15 +153,26 @@ TEST(MainFrame, OpenReadsTheFileToItsEndAndReturnsToIdle) {
     EXPECT_TRUE(fx.events.errors().empty());
 }
 
-TEST(MainFrame, AFileThatCannotBeOpenedIsReportedAndStopReturnsToIdle) {
+// Nothing runs after the error, so nothing would ever end the run: the
+// window is idle at once, with the list emptied as for any Open.
+TEST(MainFrame, AFileThatCannotBeOpenedIsReportedAndTheWindowStaysIdle) {
     FrameFixture fx;
+    fx.core.store()->add(CanFrame());
     fx.nextPath = "/nonexistent/x.log";
     fx.command(wxID_OPEN);
     ASSERT_EQ(fx.events.errors().size(), 1u);
     EXPECT_EQ(fx.events.errors()[0], "Error opening log file: Unable to open log file: /nonexistent/x.log");
-    EXPECT_TRUE(fx.toolEnabled(ID_STOP_CMD));
-    fx.command(ID_STOP_CMD);
-    EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
+    EXPECT_EQ(fx.core.readManager().readerCount(), 0);
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 0);
+    for (int id : {int(ID_PLAY), int(wxID_OPEN)}) EXPECT_TRUE(fx.toolEnabled(id)) << id;
+    EXPECT_FALSE(fx.toolEnabled(ID_STOP_CMD));
+    EXPECT_TRUE(fx.menuEnabled(wxID_OPEN));
+    EXPECT_TRUE(fx.menuEnabled(ID_DECODER_MENU));
+    // And the next Open works as the first would have.
+    fx.nextPath = kSample;
+    fx.command(wxID_OPEN);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), kSampleFrames);
 }
 
 TEST(MainFrame, SaveWhileIdleWritesTheStoredFramesOnce) {

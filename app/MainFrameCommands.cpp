@@ -21,18 +21,13 @@ void MainFrame::onHardware(wxCommandEvent&) {
     if (hardwareDialog_) hardwareDialog_->Show(true);
 }
 
-void MainFrame::setFilterDialog(wxWindow* dialog) {
-    filterDialog_ = dialog;
-    toolBar_->EnableTool(ID_FILTER, dialog != nullptr);
-}
+void MainFrame::setFilterDialog(wxWindow* dialog) { filterDialog_ = dialog; }
 
 // Modeless: capture goes on while it is open.
 void MainFrame::onFilter(wxCommandEvent&) {
     if (filterDialog_) filterDialog_->Show(true);
 }
 
-// The bus analyser's command is enabled when the application hands the
-// analyser over (setAnalyzer).
 void MainFrame::onAnalyze(wxCommandEvent&) {
     if (analyzer_) analyzer_->Show(true);
 }
@@ -44,10 +39,7 @@ void MainFrame::onCheckUpdates(wxCommandEvent&) {
     info.checkForUpdate();
 }
 
-void MainFrame::setAnalyzer(wxDialog* dialog) {
-    analyzer_ = dialog;
-    GetMenuBar()->Enable(ID_ANALYZE, dialog != nullptr);
-}
+void MainFrame::setAnalyzer(wxDialog* dialog) { analyzer_ = dialog; }
 
 void MainFrame::onMessageDetail(wxCommandEvent&) {
     if (splitter_->IsSplit()) splitter_->Unsplit(detail_);

@@ -57,8 +57,7 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
         {wxID_OPEN, false, true},   {wxID_SAVE, true, true},        {wxID_SAVE, false, true},
         {ID_CLEAR, true, true},     {ID_DELTA_TIME, true, true},    {ID_DECODER_MENU, false, true},
         {ID_CHECK_UPDATES, false, false}, {ID_HARDWARE, false, true},
-        // This window has no dialogs of its own: without them the commands stay off.
-        {ID_ANALYZE, false, false},    {ID_FILTER, true, false},
+        {ID_ANALYZE, false, true},    {ID_FILTER, true, true},
     };
     for (const auto& e : enables)
         EXPECT_EQ(e.tool ? fx.toolEnabled(e.id) : fx.menuEnabled(e.id), e.enabled) << e.id << " tool " << e.tool;
@@ -70,7 +69,7 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
     expectDetailPaneAtTheBottom(fx);
 }
 
-TEST(MainFrame, TheToolDialogsAreHiddenResizableChildrenAndEnableTheirCommands) {
+TEST(MainFrame, TheToolDialogsAreHiddenResizableChildrenWithTheirCommandsEnabled) {
     FrameFixture fx(2, 64);
     const ToolDialogs dialogs = createToolDialogs(fx.frame);
     const struct {

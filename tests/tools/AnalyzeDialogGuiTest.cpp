@@ -261,7 +261,6 @@ TEST(AnalyzeDialog, TheMainWindowsCommandShowsIt) {
     SimProcess sim(1);
     ASSERT_TRUE(sim.ready()) << sim.error();
     FrameFixture fx;
-    EXPECT_FALSE(fx.menuEnabled(ID_ANALYZE));  // no analyser handed over yet
     auto* dialog = new AnalyzeDialog(fx.frame, 20403, "CAN bus analyzer");
     fx.frame->setAnalyzer(dialog);
     EXPECT_TRUE(fx.menuEnabled(ID_ANALYZE));

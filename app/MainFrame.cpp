@@ -114,8 +114,6 @@ void MainFrame::createMenus() {
     toolsMenu_->Append(ID_ANALYZE, _("Analyze CAN bus"), _("Analyze delays and signal quality on CAN bus lines."));
     toolsMenu_->Append(ID_CHECK_UPDATES, _("Check for &Updates"), _("Check Quelta web site for program updates"));
     toolsMenu_->Enable(ID_CHECK_UPDATES, false);
-    // The bus analyser is not part of this build.
-    toolsMenu_->Enable(ID_ANALYZE, false);
     bar->Append(toolsMenu_, _("&Tools"));
 
     viewMenu_ = new wxMenu();
@@ -163,8 +161,6 @@ void MainFrame::createToolBar() {
                           wxGetTranslation(t.help));
         if (t.id == ID_STOP_CMD) toolBar_->EnableTool(ID_STOP_CMD, false);
     }
-    // Until the application hands over the filter dialog there is nothing to show.
-    toolBar_->EnableTool(ID_FILTER, false);
     toolBar_->Realize();
     SetToolBar(toolBar_);
 }

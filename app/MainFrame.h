@@ -63,10 +63,9 @@ public:
     static wxBitmap loadIcon(const wxString& name);
     void setRunState(int state);
     void openLogFile(const wxString& path);
-    // The filter dialog that the filter tool shows (it enables the tool).
+    // The filter dialog that the filter tool shows.
     void setFilterDialog(wxWindow* dialog);
-    // The bus analyser that "Analyze CAN bus" shows; the command is enabled
-    // once there is one.
+    // The bus analyser that "Analyze CAN bus" shows.
     void setAnalyzer(wxDialog* dialog);
 
     MessageList* messageList() const { return list_; }

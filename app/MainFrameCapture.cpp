@@ -21,8 +21,9 @@ void MainFrame::onOpen(wxCommandEvent&) {
 void MainFrame::openLogFile(const wxString& path) {
     setRunState(2);
     services_.core->store()->clear();
-    // Reports its own errors; Stop stays enabled to return to idle.
-    services_.core->readManager().openLogFile(path);
+    // Reports its own errors. Without a reader nothing would ever end the
+    // run, so the window is idle again at once.
+    if (!services_.core->readManager().openLogFile(path)) setRunState(0);
 }
 
 void MainFrame::onSave(wxCommandEvent&) {

@@ -21,18 +21,13 @@ void MainFrame::onHardware(wxCommandEvent&) {
     if (hardwareDialog_) hardwareDialog_->Show(true);
 }
 
-void MainFrame::setFilterDialog(wxWindow* dialog) {
-    filterDialog_ = dialog;
-    toolBar_->EnableTool(ID_FILTER, dialog != nullptr);
-}
+void MainFrame::setFilterDialog(wxWindow* dialog) { filterDialog_ = dialog; }
 
 // Modeless: capture goes on while it is open.
 void MainFrame::onFilter(wxCommandEvent&) {
     if (filterDialog_) filterDialog_->Show(true);
 }
 
-// The bus analyser's command is enabled when the application hands the
-// analyser over (setAnalyzer).
 void MainFrame::onAnalyze(wxCommandEvent&) {
     if (analyzer_) analyzer_->Show(true);
 }
@@ -44,10 +39,7 @@ void MainFrame::onCheckUpdates(wxCommandEvent&) {
     info.checkForUpdate();
 }
 
-void MainFrame::setAnalyzer(wxDialog* dialog) {
-    analyzer_ = dialog;
-    GetMenuBar()->Enable(ID_ANALYZE, dialog != nullptr);
-}
+void MainFrame::setAnalyzer(wxDialog* dialog) { analyzer_ = dialog; }
 
 void MainFrame::onMessageDetail(wxCommandEvent&) {
     if (splitter_->IsSplit()) splitter_->Unsplit(detail_);
@@ -94,10 +86,13 @@ void MainFrame::onPlay(wxCommandEvent&) {
     AppCore& core = *services_.core;
     core.store()->clear();
     core.readManager().resetStartTime();
-    // Each port reports its own failure to open; the run state stays, so
-    // Stop leads back to idle.
+    // Each port reports its own failure to open. The capture goes on with
+    // the ports that opened; with none, nothing runs and the window is idle.
+    bool capturing = false;
     for (int port = 0; port < count; ++port)
-        if (entries[port] >= 0) core.readManager().openCanPort(port, entries[port]);
+        if (entries[port] >= 0 && core.readManager().openCanPort(port, entries[port]))
+            capturing = true;
+    if (!capturing) setRunState(0);
 }
 
 void MainFrame::onClear(wxCommandEvent&) { services_.core->store()->clear(); }

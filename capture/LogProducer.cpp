@@ -14,6 +14,7 @@
 #include "capture/LogLineFormat.h"
 #include "capture/MessageStore.h"
 #include "capture/StoreCursor.h"
+#include "capture/StoreSnapshot.h"
 
 namespace {
 constexpr std::chrono::milliseconds kPassInterval(100);
@@ -26,6 +27,9 @@ constexpr int kWriterNice = 8;
 LogProducer::LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName,
                          bool follow)
     : store_(store), events_(events), fileName_(fileName), stop_(!follow) {
+    // Taken here, not on the thread: a clear that comes before the thread
+    // runs must not change what is saved.
+    if (!follow) snapshot_ = std::make_unique<StoreSnapshot>(store);
     file_ = std::fopen(static_cast<const char*>(fileName.fn_str()), "wb");
     if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName);
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
@@ -78,11 +82,11 @@ void LogProducer::closeFile() {
     file_ = nullptr;
 }
 
-void LogProducer::copyNewFrames(StoreCursor& cursor, CanFrame* frames, std::vector<char>& text) {
+void LogProducer::copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text) {
     // Lines are formatted outside both locks; the store lock and the
     // writer's lock are never held together.
     size_t n;
-    while ((n = cursor.take(frames, kBatch)) > 0) {
+    while ((n = take(frames, kBatch)) > 0) {
         size_t size = 0;
         for (size_t i = 0; i < n; ++i) size += formatLogLine(frames[i], text.data() + size);
         std::lock_guard<std::mutex> locker(lock_);
@@ -101,7 +105,6 @@ bool LogProducer::hasFailed() {
 
 void LogProducer::entry() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWriterNice);
-    StoreCursor cursor(store_);
     std::unique_ptr<CanFrame[]> frames(new CanFrame[kBatch]);
     std::vector<char> text(kBatch * kMaxLogLineSize);
     bool reported = false;
@@ -112,22 +115,37 @@ void LogProducer::entry() {
         reported = true;
         events_->reportError("Error writing log file: " + fileName_);
     };
-    for (;;) {
-        // The stop is read before the pass: a stop that comes while a pass
-        // copies must still be followed by a pass that sees everything
-        // stored before it, or the end of the capture would be lost.
-        bool last = false;
-        {
+    if (snapshot_) {
+        copyFrames([this](CanFrame* out, size_t max) { return snapshot_->take(out, max); },
+                   frames.get(), text);
+        if (!snapshot_->complete()) {
             std::lock_guard<std::mutex> locker(lock_);
-            last = stop_;
+            failed_ = true;
         }
-        cursor.markEnd();
-        copyNewFrames(cursor, frames.get(), text);
-        reportFailure();
-        if (last) break;
-        std::unique_lock<std::mutex> locker(lock_);
-        // A stop wakes the pause early; one more pass follows it.
-        wake_.wait_for(locker, kPassInterval, [this] { return stop_; });
+        snapshot_.reset();  // the store need keep nothing more aside for it
+    } else {
+        StoreCursor cursor(store_);
+        const FrameTaker take = [&cursor](CanFrame* out, size_t max) {
+            return cursor.take(out, max);
+        };
+        for (;;) {
+            // The stop is read before the pass: a stop that comes while a
+            // pass copies must still be followed by a pass that sees
+            // everything stored before it, or the end of the capture would
+            // be lost.
+            bool last = false;
+            {
+                std::lock_guard<std::mutex> locker(lock_);
+                last = stop_;
+            }
+            cursor.markEnd();
+            copyFrames(take, frames.get(), text);
+            reportFailure();
+            if (last) break;
+            std::unique_lock<std::mutex> locker(lock_);
+            // A stop wakes the pause early; one more pass follows it.
+            wake_.wait_for(locker, kPassInterval, [this] { return stop_; });
+        }
     }
     closeFile();
     reportFailure();

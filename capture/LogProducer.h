@@ -4,22 +4,25 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class MessageStore;
 class CaptureEvents;
-class StoreCursor;
+class StoreSnapshot;
 struct CanFrame;
 
 // The log writer: a thread that copies the frames added to the store into a
 // text log file. With follow it goes on every 100 ms until stop(), then makes
-// one last pass; without it, it writes what is stored and ends. Either way
-// it then closes the file and reports logWriterStopped(). Every frame is
-// written once, also when the store is cleared meanwhile: the frames stored
-// after a clear follow those written before it. A file that cannot be
-// written is reported once, "Error writing log file: " and its name.
+// one last pass; every frame is written once, also when the store is cleared
+// meanwhile: the frames stored after a clear follow those written before it.
+// Without follow it writes exactly the frames stored when it was made and
+// ends, whatever is cleared or added meanwhile. Either way it then closes
+// the file and reports logWriterStopped(). A file that cannot be written is
+// reported once, "Error writing log file: " and its name.
 class LogProducer {
 public:
     // Starts the thread. Throws DraveloError 12 when the file cannot be
@@ -37,13 +40,17 @@ public:
     void write(const CanFrame& frame);
 
 private:
+    // Takes up to max frames into out; 0 when there are no more for now.
+    using FrameTaker = std::function<size_t(CanFrame* out, size_t max)>;
+
     void entry();
-    void copyNewFrames(StoreCursor& cursor, CanFrame* frames, std::vector<char>& text);
+    void copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text);
     bool writeLines(const char* text, size_t size);  // caller holds lock_
     void closeFile();
     bool hasFailed();
 
     MessageStore& store_;
+    std::unique_ptr<StoreSnapshot> snapshot_;  // what a writer without follow writes
     CaptureEvents* events_;
     wxString fileName_;
     std::mutex lock_;  // guards stop_, file_ and failed_

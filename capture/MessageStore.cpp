@@ -1,9 +1,11 @@
 #include "capture/MessageStore.h"
 
+#include <algorithm>
 #include <new>
 
 #include "capture/FrameTracker.h"
 #include "capture/StoreListener.h"
+#include "capture/StoreSnapshot.h"
 
 namespace {
 CanFrame* allocateRing(int32_t n) { return new (std::nothrow) CanFrame[n]; }
@@ -50,12 +52,15 @@ bool MessageStore::add(const CanFrame& frame) {
         ++dropped_;
         return false;
     }
-    const int32_t slot = static_cast<int32_t>((static_cast<int64_t>(first_) + count_) % capacity_);
+    const uint64_t sequence = nextSequence();
+    CanFrame& stored = atSequence(sequence);
+    // The frame leaving the ring may be one that a snapshot has still to read.
+    if (sequence >= static_cast<uint64_t>(capacity_))
+        for (StoreSnapshot* snapshot : snapshots_) snapshot->keep(sequence - capacity_, stored);
     if (count_ == capacity_)
         ++first_;
     else
         ++count_;
-    CanFrame& stored = ring_[slot];
     stored = frame;
     const int32_t index = first_ + (count_ - 1);
     if (tracker_) tracker_->track(index, &stored);
@@ -73,7 +78,7 @@ bool MessageStore::get(int32_t index, CanFrame& out) {
 
 CanFrame* MessageStore::getPtr(int32_t index) {
     if (count_ == 0 || index < first_ || index - first_ >= count_) return nullptr;
-    return &ring_[index % capacity_];
+    return &atSequence(indexBase_ + static_cast<uint64_t>(index));
 }
 
 int32_t MessageStore::getRange(int32_t* first, int32_t* last) {
@@ -90,6 +95,7 @@ int32_t MessageStore::lastIndex() {
 
 void MessageStore::clear() {
     wxCriticalSectionLocker locker(lock_);
+    indexBase_ = nextSequence();
     count_ = 0;
     first_ = 0;
     ++clears_;
@@ -124,4 +130,12 @@ uint64_t MessageStore::droppedCount() {
 uint32_t MessageStore::clearCount() {
     wxCriticalSectionLocker locker(lock_);
     return clears_;
+}
+
+void MessageStore::addSnapshot(StoreSnapshot* snapshot) {
+    snapshots_.push_back(snapshot);
+}
+
+void MessageStore::removeSnapshot(StoreSnapshot* snapshot) {
+    snapshots_.erase(std::remove(snapshots_.begin(), snapshots_.end(), snapshot), snapshots_.end());
 }

@@ -4,16 +4,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "capture/CanFrame.h"
 
 class StoreListener;
 class FrameTracker;
+class StoreSnapshot;
 
 // The ring of captured frames, addressed by an absolute message index that
 // keeps growing while the oldest frames are overwritten and restarts at 0 on
-// clear. One lock guards everything; the tracker and the listener are called
-// under it (lock order: store lock, then the listener's own lock).
+// clear. A clear only forgets the frames: the ring goes on filling after
+// them, so a snapshot taken before it can still read them until new frames
+// take their slots. One lock guards everything; the tracker and the listener
+// are called under it (lock order: store lock, then the listener's own lock).
 class MessageStore {
 public:
     static constexpr int32_t kDefaultCapacity = 2000000;
@@ -50,6 +54,14 @@ public:
 
 private:
     friend class MessageStoreTestAccess;
+    friend class StoreSnapshot;
+
+    // Every frame ever added has a sequence number, kept across clears; its
+    // slot is the number modulo the capacity.
+    uint64_t nextSequence() const { return indexBase_ + static_cast<uint64_t>(first_) + count_; }
+    CanFrame& atSequence(uint64_t sequence) { return ring_[sequence % capacity_]; }
+    void addSnapshot(StoreSnapshot* snapshot);     // caller holds lock()
+    void removeSnapshot(StoreSnapshot* snapshot);  // caller holds lock()
 
     StoreListener* listener_ = nullptr;
     int32_t first_ = 0;
@@ -59,5 +71,7 @@ private:
     FrameTracker* tracker_ = nullptr;
     uint64_t dropped_ = 0;
     uint32_t clears_ = 0;
+    uint64_t indexBase_ = 0;  // sequence number of index 0
+    std::vector<StoreSnapshot*> snapshots_;
     wxCriticalSection lock_;
 };

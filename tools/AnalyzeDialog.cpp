@@ -6,7 +6,10 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/arrstr.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 #include "capture/DraveloError.h"
 #include "capture/Utils.h"
@@ -20,6 +23,30 @@ const char* const kNeedsFirmware =
 const char* const kBusBusy =
     "Unable to analyze bus because other nodes are currently transmitting.\n"
     "Please reset all other nodes on the network and then try again";
+
+// The results box shows every advice a run can give whole, each line on a
+// row of its own, at the box's font: the toolkit's default height holds
+// about one line, and the 300 pixels of width cut most advice lines in two.
+// The count of unexpected edges is widest when every sample word of every
+// recording had one.
+wxSize resultsBoxSize(const wxTextCtrl* box) {
+    int widest = 300;
+    int rows = 1;
+    for (int c = 0; c < 256; ++c) {
+        const int classes[4] = {c & 3, c >> 2 & 3, c >> 4 & 3, c >> 6 & 3};
+        const wxString advice =
+            BusAnalyzer::advice(classes, BusAnalyzer::PASSES * BusAnalyzer::MAX_SAMPLES);
+        int lines = 0;
+        for (const wxString& line : wxSplit(advice, '\n', '\0')) {
+            if (line.empty()) continue;
+            ++lines;
+            widest = std::max(widest, box->GetTextExtent(line).x);
+        }
+        rows = std::max(rows, lines);
+    }
+    return wxSize(box->GetSizeFromTextSize(widest).x,
+                  rows * box->GetCharHeight() + box->GetWindowBorderSize().y);
+}
 }  // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(AnalyzeDialog, wxDialog);
@@ -82,6 +109,7 @@ void AnalyzeDialog::createControls() {
     label(_("Results:"), wxALIGN_RIGHT);
     resultsText = new wxTextCtrl(this, wxID_STATIC, "", wxDefaultPosition, wxSize(300, -1),
                                  wxTE_MULTILINE | wxTE_READONLY);
+    resultsText->SetInitialSize(resultsBoxSize(resultsText));
     grid->Add(resultsText, 1, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxStaticBoxSizer(new wxStaticBox(this, wxID_ANY, ""), wxHORIZONTAL);

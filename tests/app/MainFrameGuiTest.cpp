@@ -57,8 +57,7 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
         {wxID_OPEN, false, true},   {wxID_SAVE, true, true},        {wxID_SAVE, false, true},
         {ID_CLEAR, true, true},     {ID_DELTA_TIME, true, true},    {ID_DECODER_MENU, false, true},
         {ID_CHECK_UPDATES, false, false}, {ID_HARDWARE, false, true},
-        // This window has no dialogs of its own: without them the commands stay off.
-        {ID_ANALYZE, false, false},    {ID_FILTER, true, false},
+        {ID_ANALYZE, false, true},    {ID_FILTER, true, true},
     };
     for (const auto& e : enables)
         EXPECT_EQ(e.tool ? fx.toolEnabled(e.id) : fx.menuEnabled(e.id), e.enabled) << e.id << " tool " << e.tool;
@@ -70,7 +69,7 @@ TEST(MainFrame, StartsIdleWithItsCommandsInPlace) {
     expectDetailPaneAtTheBottom(fx);
 }
 
-TEST(MainFrame, TheToolDialogsAreHiddenResizableChildrenAndEnableTheirCommands) {
+TEST(MainFrame, TheToolDialogsAreHiddenResizableChildrenWithTheirCommandsEnabled) {
     FrameFixture fx(2, 64);
     const ToolDialogs dialogs = createToolDialogs(fx.frame);
     const struct {
@@ -153,15 +152,26 @@ TEST(MainFrame, OpenReadsTheFileToItsEndAndReturnsToIdle) {
     EXPECT_TRUE(fx.events.errors().empty());
 }
 
-TEST(MainFrame, AFileThatCannotBeOpenedIsReportedAndStopReturnsToIdle) {
+// Nothing runs after the error, so nothing would ever end the run: the
+// window is idle at once, with the list emptied as for any Open.
+TEST(MainFrame, AFileThatCannotBeOpenedIsReportedAndTheWindowStaysIdle) {
     FrameFixture fx;
+    fx.core.store()->add(CanFrame());
     fx.nextPath = "/nonexistent/x.log";
     fx.command(wxID_OPEN);
     ASSERT_EQ(fx.events.errors().size(), 1u);
     EXPECT_EQ(fx.events.errors()[0], "Error opening log file: Unable to open log file: /nonexistent/x.log");
-    EXPECT_TRUE(fx.toolEnabled(ID_STOP_CMD));
-    fx.command(ID_STOP_CMD);
-    EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
+    EXPECT_EQ(fx.core.readManager().readerCount(), 0);
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 0);
+    for (int id : {int(ID_PLAY), int(wxID_OPEN)}) EXPECT_TRUE(fx.toolEnabled(id)) << id;
+    EXPECT_FALSE(fx.toolEnabled(ID_STOP_CMD));
+    EXPECT_TRUE(fx.menuEnabled(wxID_OPEN));
+    EXPECT_TRUE(fx.menuEnabled(ID_DECODER_MENU));
+    // And the next Open works as the first would have.
+    fx.nextPath = kSample;
+    fx.command(wxID_OPEN);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), kSampleFrames);
 }
 
 TEST(MainFrame, SaveWhileIdleWritesTheStoredFramesOnce) {
@@ -180,6 +190,28 @@ TEST(MainFrame, SaveWhileIdleWritesTheStoredFramesOnce) {
     EXPECT_TRUE(fx.menuEnabled(wxID_SAVE));
     // The example log is in the writer's own format: the copy is exact.
     EXPECT_EQ(readWholeFile(dir.file("saved.log")), readWholeFile(kSample));
+}
+
+// Clear and Open stay at hand while the file is written; the file still
+// holds exactly what was stored when Save was chosen.
+TEST(MainFrame, SaveWhileIdleKeepsItsFramesWhenClearAndOpenFollowAtOnce) {
+    TempDir dir;
+    writeLogFile(dir.file("big.log"), 300000);
+    FrameFixture fx;
+    fx.nextPath = dir.file("big.log");
+    fx.command(wxID_OPEN);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    fx.nextPath = dir.file("saved.log");
+    fx.command(wxID_SAVE);
+    ASSERT_TRUE(fx.frame->hasLogWriter());
+    EXPECT_TRUE(fx.toolEnabled(ID_CLEAR));
+    EXPECT_TRUE(fx.toolEnabled(wxID_OPEN));
+    fx.command(ID_CLEAR);
+    fx.nextPath = kSample;
+    fx.command(wxID_OPEN);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), kSampleFrames);
+    expectSameText(readWholeFile(dir.file("saved.log")), readWholeFile(dir.file("big.log")), fx);
 }
 
 TEST(MainFrame, SaveWithNothingStoredWhileIdleOnlyExplains) {

@@ -198,6 +198,32 @@ TEST_F(PlayWithTwoCards, APortThatCannotBeOpenedIsReportedAndStopLeadsBackToIdle
     EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
 }
 
+// Only card 1's first port monitored, and it is gone: nothing captures, so
+// the window is idle again, not waiting for a Stop.
+TEST_F(PlayWithTwoCards, WhenNoPortOpensTheWindowIsIdleAgain) {
+    choose(0, 0, 0, false);
+    choose(1, 0, 0, true);
+    ASSERT_EQ(sim.control("vanish 2"), "ok");
+    fx.core.store()->add(CanFrame());
+    fx.command(ID_PLAY);
+    EXPECT_EQ(fx.events.errors(),
+              std::vector<std::string>{"Error opening CAN port: Unable to open CAN device "
+                                       "\\\\.\\queltacan01\\0"});
+    EXPECT_EQ(fx.core.readManager().readerCount(), 0);
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 0);
+    EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
+    EXPECT_FALSE(fx.toolEnabled(ID_STOP_CMD));
+    EXPECT_TRUE(fx.toolEnabled(wxID_OPEN));
+    EXPECT_TRUE(fx.menuEnabled(ID_DECODER_MENU));
+    // With a port that opens, Play captures as usual.
+    choose(0, 0, 0, true);
+    fx.command(ID_PLAY);
+    EXPECT_TRUE(capturing());
+    EXPECT_EQ(fx.core.readManager().readerCount(), 1);
+    fx.command(ID_STOP_CMD);
+    EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
+}
+
 TEST_F(PlayWithTwoCards, AFirmwareUpdateStopsTheCaptureThroughThePostedStop) {
     TempDir dir;
     fx.command(ID_PLAY);  // card 0's first port, as monitored by default

@@ -2,17 +2,20 @@
 // the store again and again. Every frame is written at most once and in
 // order; of each stretch between two clears the writer has written a prefix
 // (it lost only what was cleared before it got there); and the last stretch
-// is written whole.
+// is written whole. A writer that does not follow writes exactly what was
+// stored when it was made, while another thread clears and refills.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
 
+#include "capture/LogLineFormat.h"
 #include "capture/LogParserXRB.h"
 #include "capture/LogProducer.h"
 #include "capture/MessageStore.h"
@@ -102,6 +105,64 @@ TEST(LogProducerConcurrency, AStopDuringAPassStillWritesEverythingStoredBeforeIt
         const std::string text = readWholeFile(path);
         const int64_t lines = std::count(text.begin(), text.end(), '\n');
         ASSERT_EQ(lines, store.getRange(nullptr, nullptr)) << "round " << round;
+    }
+}
+
+// A frame whose line tells its sequence number apart from every other's.
+CanFrame numberedFrame(uint32_t seq, uint32_t id) {
+    CanFrame f;
+    f.timestamp = seq;
+    f.id = id;
+    f.port = static_cast<uint8_t>(seq % 3);
+    f.setLength(seq % 9);
+    for (int i = 0; i < 8; ++i) f.data[i] = static_cast<uint8_t>(seq >> (i % 4 * 8));
+    return f;
+}
+
+// The one-shot writer races a clear that comes at once or a few
+// milliseconds later, followed by new frames: sometimes a few, sometimes
+// more than the ring holds (so that the saved frames leave the ring before
+// they are written), sometimes with a second clear. At Save the ring is
+// sometimes still filling and sometimes has wrapped.
+TEST(LogProducerConcurrency, AOneShotSaveWritesExactlyWhatWasStoredWhateverFollows) {
+    TempDir dir;
+    std::mt19937 rng(17);
+    const int32_t capacity = 100000;
+    for (int round = 0; round < 24; ++round) {
+        MessageStore store(capacity);
+        const uint32_t stored = std::uniform_int_distribution<uint32_t>(1, capacity * 3 / 2)(rng);
+        std::string expected;
+        char line[kMaxLogLineSize];
+        for (uint32_t seq = 0; seq < stored; ++seq) {
+            const CanFrame f = numberedFrame(seq, 0x100);
+            store.add(f);
+            if (seq + capacity >= stored) expected.append(line, formatLogLine(f, line));
+        }
+        const int delayUs = std::uniform_int_distribution<int>(0, 5000)(rng);
+        const uint32_t added = round % 3 == 0
+                                   ? capacity * 5 / 2
+                                   : std::uniform_int_distribution<uint32_t>(0, 2000)(rng);
+        const bool clearAgain = round % 4 == 1;
+        Barrier start(2);
+        std::thread other([&] {
+            start.arriveAndWait();
+            std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+            store.clear();
+            for (uint32_t i = 0; i < added; ++i) {
+                store.add(numberedFrame(stored + i, 0x200));
+                if (clearAgain && i == added / 2) store.clear();
+            }
+        });
+        const std::string path = dir.file("once.log");
+        auto writer = std::make_unique<LogProducer>(store, nullptr, path, false);
+        start.arriveAndWait();
+        writer->wait();
+        other.join();
+        const std::string saved = readWholeFile(path);
+        ASSERT_EQ(std::count(saved.begin(), saved.end(), '\n'), std::min<int64_t>(stored, capacity))
+            << "round " << round << ": " << stored << " stored, cleared after " << delayUs
+            << " us, then " << added << " added";
+        ASSERT_TRUE(saved == expected) << "round " << round << ": the frames differ";
     }
 }
 

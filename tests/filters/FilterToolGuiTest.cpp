@@ -16,8 +16,6 @@ namespace {
 
 TEST(FilterTool, ShowsTheDialogWhoseFilterDropsFramesOfAnOpenedFile) {
     FrameFixture fx(1, 100000);
-    EXPECT_FALSE(fx.toolEnabled(ID_FILTER));  // nothing to show yet
-
     // As the application does at start-up.
     auto* dialog = new Filter(fx.frame, ID_FILTER_DIALOG, "Message Filter", wxDefaultPosition,
                               wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);

@@ -7,6 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -257,11 +261,75 @@ TEST(AnalyzeDialog, OtherErrorsAreShownAndThenWhatWasMeasured) {
     EXPECT_FALSE(w.dialog->getShowDataButton()->IsShown());
 }
 
+// What the process writes to its standard error (where GTK's own
+// complaints go) while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(dir_.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StandardErrorCapture() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    std::string text() {
+        std::fflush(stderr);
+        return readWholeFile(dir_.file("stderr"));
+    }
+
+private:
+    TempDir dir_;
+    int saved_;
+};
+
+// The most advice a run gives (slow edges, no ACK, reflections from a long
+// stub) shows whole: each line on a row of its own and nothing to scroll.
+// The box used to be about a line and a half high, and GTK complained each
+// time it laid out or scrolled the box's cramped scroll bar.
+TEST(AnalyzeDialog, TheResultsBoxShowsFourLinesOfAdviceWhole) {
+    SimProcess sim(1);
+    ASSERT_TRUE(sim.ready()) << sim.error();
+    for (const char* setting : {"falling 600", "rising 600", "ack 0", "stub 2000"})
+        ASSERT_EQ(sim.control(std::string("analyser 0 ") + setting), "ok") << setting;
+    AnalyzerWindow w;
+    wxTextCtrl* box = w.dialog->getResultsText();
+    StandardErrorCapture gtk;
+    ASSERT_TRUE(w.dialog->Show(true));
+    pump();
+    EXPECT_GE(box->GetClientSize().y, 4 * box->GetCharHeight());
+
+    w.start();
+    const std::string lines[4] = {"Very slow falling edges.  Check cabling.\n",
+                                  "Very slow rising edges.  Check termination.\n",
+                                  "No ACK seen.  Are other devices connected?\n", "Detected "};
+    ASSERT_EQ(w.results().rfind(lines[0] + lines[1] + lines[2] + lines[3], 0), 0u) << w.results();
+    // And the widest line there is: a count of five digits.
+    box->SetValue(lines[0] + lines[1] + lines[2] +
+                  "Detected 12800 unexpected receive edges.  Check for long stubs.");
+    for (int i = 0; i < 10; ++i) pump();
+    box->ShowPosition(box->GetLastPosition());  // as a reader scrolls to the end
+    for (int i = 0; i < 10; ++i) pump();
+    // Each line starts a row and ends on it (the last one too).
+    const int pitch = box->PositionToCoords(box->XYToPosition(0, 1)).y;
+    EXPECT_GE(pitch, box->GetCharHeight());
+    for (int line = 0; line < 4; ++line)
+        EXPECT_EQ(box->PositionToCoords(box->XYToPosition(0, line)).y, line * pitch) << line;
+    EXPECT_EQ(box->PositionToCoords(box->GetLastPosition() - 1).y, 3 * pitch);
+    // The visible part of the text (the scroll bar's page) holds all of it.
+    EXPECT_GE(box->GetScrollThumb(wxVERTICAL), box->GetScrollRange(wxVERTICAL));
+    EXPECT_EQ(box->GetScrollPos(wxVERTICAL), 0);
+    EXPECT_EQ(gtk.text().find("gtk_box_gadget_distribute"), std::string::npos) << gtk.text();
+}
+
 TEST(AnalyzeDialog, TheMainWindowsCommandShowsIt) {
     SimProcess sim(1);
     ASSERT_TRUE(sim.ready()) << sim.error();
     FrameFixture fx;
-    EXPECT_FALSE(fx.menuEnabled(ID_ANALYZE));  // no analyser handed over yet
     auto* dialog = new AnalyzeDialog(fx.frame, 20403, "CAN bus analyzer");
     fx.frame->setAnalyzer(dialog);
     EXPECT_TRUE(fx.menuEnabled(ID_ANALYZE));

@@ -40,17 +40,25 @@ int CanIntfLocal::ioctl(unsigned controlCode, uint32_t* buffer, int bytesIn, int
             10, wxString::Format("Unexpected error received (%d) communicating with CAN driver",
                                  error));
     const uint32_t result = handle.wait(request, static_cast<uint32_t>(waitMs));
-    if (result == DeviceHandle::WAIT_DONE) {
-        if (request.completedAtOnce)
-            throw DraveloError(10, "IOCTL to driver unexpectedly successful, should have pended");
-        byteCount = static_cast<int>(request.transferred);
-        return 0;
+    if (result == DeviceHandle::WAIT_TIMED_OUT) {
+        // A completion that crossed the cancel is as good as one that came
+        // in time: the driver has taken its frame off the queue for it.
+        if (!handle.cancel(request)) return -1;
+    } else if (result != DeviceHandle::WAIT_DONE) {
+        handle.cancel(request);
+        throw DraveloError(
+            10, wxString::Format("Unexpected error %d received while waiting on CAN driver",
+                                 static_cast<int>(result)));
     }
-    handle.cancel(request);
-    if (result == DeviceHandle::WAIT_TIMED_OUT) return -1;
-    throw DraveloError(10,
-                       wxString::Format("Unexpected error %d received while waiting on CAN driver",
-                                        static_cast<int>(result)));
+    // A frame that the driver handed over is kept however it completed:
+    // refusing it would lose it for good. Anything else that should have
+    // pended is refused.
+    const bool frame = controlCode == IOCTL_CAN_RECEIVE &&
+                       request.transferred == static_cast<uint32_t>(FRAME_BUFFER_BYTES);
+    if (request.completedAtOnce && !frame)
+        throw DraveloError(10, "IOCTL to driver unexpectedly successful, should have pended");
+    byteCount = static_cast<int>(request.transferred);
+    return 0;
 }
 
 int CanIntfLocal::checkStatus(unsigned status) {

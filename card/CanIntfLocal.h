@@ -22,7 +22,8 @@ public:
     int writeFrame(uint32_t* buffer) override;
 
     // One request: 0 when it completed (byteCount then holds the bytes the
-    // driver returned), -1 when the wait ran out (the request cancelled).
+    // driver returned), also when its completion crossed the cancel after the
+    // wait ran out; -1 when the wait ran out (the request cancelled).
     int ioctl(unsigned controlCode, uint32_t* buffer, int bytesIn, int& byteCount, int waitMs);
     // 0 for status 0; throws the status's error for any other.
     static int checkStatus(unsigned status);

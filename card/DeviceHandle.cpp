@@ -20,6 +20,25 @@ int remainingMs(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
+
+// The header of a message from the driver; false for one too short to hold it.
+bool replyOf(const uint8_t* message, long length, wire::ReplyHeader& reply) {
+    if (length < static_cast<long>(sizeof reply)) return false;
+    std::memcpy(&reply, message, sizeof reply);
+    return true;
+}
+
+// Copies a completion of the request into the request's buffer.
+void take(DeviceHandle::Request& request, const wire::ReplyHeader& reply, const uint8_t* message,
+          long length) {
+    uint32_t count = reply.byteCount;
+    const uint32_t carried = static_cast<uint32_t>(length - sizeof reply);
+    if (count > carried) count = carried;
+    if (count > request.capacity) count = request.capacity;
+    if (count > 0) std::memcpy(request.buffer, message + sizeof reply, count);
+    request.transferred = count;
+    request.completedAtOnce = (reply.flags & wire::COMPLETED_AT_ONCE) != 0;
+}
 }  // namespace
 
 bool DeviceHandle::open(const char* deviceName, int& error) {
@@ -107,43 +126,42 @@ uint32_t DeviceHandle::wait(Request& request, uint32_t ms) {
                 break;
         }
         wire::ReplyHeader reply;
-        if (length < static_cast<long>(sizeof reply)) continue;
-        std::memcpy(&reply, message, sizeof reply);
+        if (!replyOf(message, length, reply)) continue;
         // Completions of requests cancelled earlier, and stray acknowledgements,
         // belong to no one any more.
         if (reply.kind != wire::MSG_COMPLETION || reply.requestId != request.id) continue;
-        uint32_t count = reply.byteCount;
-        const uint32_t carried = static_cast<uint32_t>(length - sizeof reply);
-        if (count > carried) count = carried;
-        if (count > request.capacity) count = request.capacity;
-        if (count > 0) std::memcpy(request.buffer, message + sizeof reply, count);
-        request.transferred = count;
-        request.completedAtOnce = (reply.flags & wire::COMPLETED_AT_ONCE) != 0;
+        take(request, reply, message, length);
         return WAIT_DONE;
     }
 }
 
-void DeviceHandle::cancel(Request& request) {
-    if (fd_ < 0) return;
+bool DeviceHandle::cancel(Request& request) {
+    if (fd_ < 0) return false;
     const wire::RequestHeader header{wire::MSG_CANCEL, request.id, 0, 0, 0};
     if (::send(fd_, &header, sizeof header, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof header))
-        return;
-    // Drain up to the acknowledgement, dropping a completion that crossed the
-    // cancel on its way. Should the driver never acknowledge, a completion
-    // arriving later is still dropped: only the wait of its own request copies.
+        return false;
+    // Drain up to the acknowledgement. A completion of this request that
+    // crossed the cancel on its way is its result: the driver has handed its
+    // frame over and will not send it again. Should the driver not acknowledge
+    // in time, a completion arriving later is dropped: only the wait or the
+    // cancel of its own request copies.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CANCEL_ACK_WAIT_MS);
     uint8_t message[wire::MAX_MESSAGE];
     for (;;) {
         long length = 0;
         Received got = receive(remainingMs(deadline), message, length);
-        if (got == Received::Broken) return;
+        if (got == Received::Broken) return false;
         if (got == Received::Nothing) {
-            if (Clock::now() >= deadline) return;
+            if (Clock::now() >= deadline) return false;
             continue;
         }
         wire::ReplyHeader reply;
-        if (length < static_cast<long>(sizeof reply)) continue;
-        std::memcpy(&reply, message, sizeof reply);
-        if (reply.kind == wire::MSG_CANCEL_ACK && reply.requestId == request.id) return;
+        if (!replyOf(message, length, reply) || reply.requestId != request.id) continue;
+        if (reply.kind == wire::MSG_CANCEL_ACK) return false;
+        if (reply.kind == wire::MSG_COMPLETION) {
+            // Its acknowledgement still follows; the next wait drops it.
+            take(request, reply, message, length);
+            return true;
+        }
     }
 }

@@ -15,12 +15,16 @@ public:
     static constexpr uint32_t WAIT_FAILURE = 0xFFFFFFFF;
     // A wait of this many milliseconds never runs out.
     static constexpr uint32_t WAIT_FOREVER = 0xFFFFFFFF;
-    // How long a cancel waits for the driver's acknowledgement.
-    static constexpr int CANCEL_ACK_WAIT_MS = 2000;
+    // How long a cancel waits for the driver's acknowledgement. A reader
+    // blocks this long past its receive wait at most, so it is kept short:
+    // the driver acknowledges at once, and a completion that it sends later
+    // still is dropped like any stale one.
+    static constexpr int CANCEL_ACK_WAIT_MS = 50;
 
     // One asynchronous request. Only a completion that arrives while its own
-    // wait runs is copied into the buffer; anything later is dropped, so a
-    // request that timed out can never write into its caller's buffer.
+    // wait or cancel runs is copied into the buffer; anything later is
+    // dropped, so nothing ever writes into the caller's buffer once these
+    // calls have returned.
     struct Request {
         uint32_t id = 0;
         uint8_t* buffer = nullptr;
@@ -48,8 +52,11 @@ public:
     // Waits up to ms for the request's completion: WAIT_DONE (buffer and
     // transferred updated), WAIT_TIMED_OUT or WAIT_FAILURE.
     uint32_t wait(Request& request, uint32_t ms);
-    // Cancels the request; after it returns nothing of it reaches the buffer.
-    void cancel(Request& request);
+    // Cancels the request and waits for the acknowledgement. True when the
+    // request's own completion came first (it crossed the cancel): buffer and
+    // transferred then hold its result as after WAIT_DONE. After it returns
+    // nothing of the request reaches the buffer.
+    bool cancel(Request& request);
 
 private:
     enum class Received { Message, Nothing, Broken };

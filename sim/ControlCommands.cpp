@@ -65,6 +65,10 @@ std::string cmdPing(Simulator&, const Words&) {
     return "ok";
 }
 std::string cmdFail(Simulator& s, const Words& w) {
+    // A failure is a non-zero status: a receive completed with a bare status
+    // of 0 breaks the driver's contract, and the host would store a frame made
+    // of whatever its buffer held.
+    if (number(w[2]) == 0) throw ControlError{"fail needs a non-zero status (0 is success)"};
     return addFault(s, w, SimFault::FAIL, true);
 }
 std::string cmdHold(Simulator& s, const Words& w) {
@@ -167,7 +171,8 @@ std::string cmdShow(Simulator& sim, const Words& w) {
         << " pending=" << sim.pendingCount(port) << " requests=" << port.requestCount
         << " queued=" << port.received.size() << " overruns=" << port.overruns
         << " received=" << port.receivedCount << " onbus=" << port.onBus
-        << " lastin=" << port.lastBytesIn << " status=" << hex(port.statusWord());
+        << " lastin=" << port.lastBytesIn << " status=" << hex(port.statusWord())
+        << " faults=" << port.faults.size();
     return out.str();
 }
 

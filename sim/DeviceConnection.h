@@ -18,6 +18,11 @@ struct PendingRequest {
     uint32_t capacity = 0;
     EventLoop::TimerId timer = 0;
     bool atOnce = false;  // complete it flagged as "completed at once"
+    // Its completion goes out this many ms after the request is done, or
+    // (crossing) only when its cancel arrives. Kept with a receive that waits
+    // for its frame, so that the fault strikes when the wait ends.
+    uint32_t lateMs = 0;
+    bool crossing = false;
     bool waitsForFrame = false;
     // A completion held back by an injected fault, until a timer runs out or
     // (with no timer) until its cancel arrives: it is sent even when a cancel

@@ -34,8 +34,8 @@ void Simulator::handleRequest(DeviceConnection& connection, PendingRequest& requ
         return;
     }
     request.atOnce = faulted && fault.kind == SimFault::AT_ONCE;
-    const uint32_t delayMs = faulted && fault.kind == SimFault::LATE ? fault.value : 0;
-    const bool crossing = faulted && fault.kind == SimFault::CROSS;
+    request.lateMs = faulted && fault.kind == SimFault::LATE ? fault.value : 0;
+    request.crossing = faulted && fault.kind == SimFault::CROSS;
 
     uint32_t bytes = 0;
     bool done;
@@ -54,19 +54,23 @@ void Simulator::handleRequest(DeviceConnection& connection, PendingRequest& requ
             bytes = STATUS_REPLY_BYTES;
             done = true;
     }
-    if (done) finish(connection, request, bytes, delayMs, crossing);
+    if (done) finish(connection, request, bytes);
 }
 
-void Simulator::finish(DeviceConnection& connection, PendingRequest& request, uint32_t bytes,
-                       uint32_t delayMs, bool crossing) {
-    if (delayMs == 0 && !crossing) {
+void Simulator::finish(DeviceConnection& connection, PendingRequest& request, uint32_t bytes) {
+    if (request.lateMs == 0 && !request.crossing) {
         connection.complete(request, bytes);
         return;
     }
-    PendingRequest& kept = connection.keep(request);
+    // A receive that waited is kept already.
+    PendingRequest& kept =
+        connection.find(request.id) == &request ? request : connection.keep(request);
     kept.delayed = true;
     kept.delayedBytes = bytes;
-    if (crossing) return;  // completed when its cancel arrives, just before the acknowledgement
+    // A crossing one goes out when its cancel arrives, just before the
+    // acknowledgement.
+    if (kept.crossing) return;
+    const uint32_t delayMs = kept.lateMs;
     const uint64_t connectionId = connection.id();
     const uint32_t requestId = request.id;
     kept.timer =
@@ -77,6 +81,14 @@ void Simulator::finish(DeviceConnection& connection, PendingRequest& request, ui
             r->timer = 0;
             it->second->complete(*r, r->delayedBytes);
         });
+}
+
+void Simulator::endWait(DeviceConnection& connection, PendingRequest& request, uint32_t bytes) {
+    request.waitsForFrame = false;
+    removeWaiter(connection.port(), connection.id(), request.id);
+    loop_.cancelTimer(request.timer);
+    request.timer = 0;
+    finish(connection, request, bytes);
 }
 
 bool Simulator::runCommand(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes) {
@@ -163,7 +175,8 @@ bool Simulator::runReceive(DeviceConnection& connection, PendingRequest& request
                     it == connections_.end() ? nullptr : it->second->find(requestId);
                 if (!r) return;
                 r->timer = 0;
-                completeWithStatus(*it->second, *r, DRIVER_TIMEOUT);
+                r->buffer[0] = DRIVER_TIMEOUT;
+                endWait(*it->second, *r, STATUS_REPLY_BYTES);
             });
     }
     return false;

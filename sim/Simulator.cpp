@@ -188,8 +188,8 @@ void Simulator::closePort(SimPort& port) {
         PendingRequest* request =
             it == connections_.end() ? nullptr : it->second->find(waiter.requestId);
         if (!request) continue;
-        request->waitsForFrame = false;
-        completeWithStatus(*it->second, *request, DRIVER_PORT_CLOSED);
+        request->buffer[0] = DRIVER_PORT_CLOSED;
+        endWait(*it->second, *request, STATUS_REPLY_BYTES);
     }
     portChanged(port);
 }
@@ -221,12 +221,11 @@ bool Simulator::deliverFrame(SimPort& port, const SimFrame& frame) {
         PendingRequest* request =
             it == connections_.end() ? nullptr : it->second->find(waiter.requestId);
         if (!request) continue;
-        request->waitsForFrame = false;
         request->buffer[1] = frame.timestamp;
         request->buffer[2] = frame.id;
         request->buffer[3] = frame.flags;
         std::memcpy(&request->buffer[4], frame.data, 8);
-        it->second->complete(*request, FRAME_BUFFER_BYTES);
+        endWait(*it->second, *request, FRAME_BUFFER_BYTES);
         return true;
     }
     if (port.received.size() >= SimPort::RECEIVE_QUEUE_LIMIT) {

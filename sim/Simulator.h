@@ -70,8 +70,12 @@ private:
     bool runCommand(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
     bool runSend(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
     bool runReceive(DeviceConnection& connection, PendingRequest& request, uint32_t& bytes);
-    void finish(DeviceConnection& connection, PendingRequest& request, uint32_t bytes,
-                uint32_t delayMs, bool crossing);
+    // Completes a request that is done in its buffer, or holds the
+    // completion back as its late or crossing fault has it.
+    void finish(DeviceConnection& connection, PendingRequest& request, uint32_t bytes);
+    // A receive's wait ends (a frame came, its wait ran out, the port closed)
+    // with that many bytes in its buffer.
+    void endWait(DeviceConnection& connection, PendingRequest& request, uint32_t bytes);
 
     EventLoop& loop_;
     std::string dir_;

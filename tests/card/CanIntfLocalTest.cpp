@@ -1,6 +1,8 @@
 // Driver requests against a simulator started for each test.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -165,29 +167,62 @@ TEST_F(DriverRequests, ReceiveWithNoFrameEndsAsATimeOut) {
     EXPECT_EQ(e.code, 8);  // the driver's status 7 or the host's own wait, whichever ends first
 }
 
-TEST_F(DriverRequests, LateCompletionNeverReachesTheCallersBuffer) {
+// Has the next receive request wait in the driver on another thread, queues
+// a frame with that identifier and data once the request is there, and
+// returns the buffer the request filled.
+std::array<uint32_t, FRAME_BUFFER_WORDS> nextFrame(SimProcess& sim, CanIntfLocal& driver,
+                                                   uint32_t id) {
+    std::array<uint32_t, FRAME_BUFFER_WORDS> next = {20000};
+    const long long before = sim.show(0, "requests");
+    std::thread reader([&] { driver.readFrame(next.data()); });
+    while (sim.show(0, "requests") == before) std::this_thread::yield();
+    EXPECT_EQ(sim.control("rx 0 2 " + std::to_string(id) + " 2 0x11 0x22"), "ok");
+    reader.join();
+    return next;
+}
+
+TEST_F(DriverRequests, CompletionCrossingTheCancelIsTheRequestsResult) {
     openPortOnCard();
     ASSERT_EQ(sim.control("rx 0 8 0x111 1 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA"), "ok");
     // The driver completes the next request only as the host cancels it after
-    // its wait: the completion crosses the cancel.
+    // its wait: the completion crosses the cancel, ahead of the acknowledgement.
     ASSERT_EQ(sim.control("cross 0"), "ok");
     uint32_t frame[FRAME_BUFFER_WORDS] = {30,         0x5A5A5A5A, 0x5A5A5A5A,
                                           0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
-    EXPECT_DRAVELO_ERROR(driver.readFrame(frame), 8, "Timeout waiting on CAN message");
-    for (int i = 1; i < FRAME_BUFFER_WORDS; ++i) EXPECT_EQ(frame[i], 0x5A5A5A5Au) << i;
+    EXPECT_EQ(driver.readFrame(frame), 0);
+    const uint32_t expected[FRAME_BUFFER_WORDS] = {30, 1, 0x111, 8, 0xAAAAAAAA, 0xAAAAAAAA};
+    for (int i = 0; i < FRAME_BUFFER_WORDS; ++i) EXPECT_EQ(frame[i], expected[i]) << i;
 
-    // The next request gets its own answer, not the stale one: it is issued
-    // once the driver has sent the late completion, with nothing queued, and
-    // its frame is queued once it waits in the driver.
-    while (sim.show(0, "pending") != 0) std::this_thread::yield();
-    const long long before = sim.show(0, "requests");
-    uint32_t next[FRAME_BUFFER_WORDS] = {20000};
-    std::thread reader([&] { driver.readFrame(next); });
-    while (sim.show(0, "requests") == before) std::this_thread::yield();
-    ASSERT_EQ(sim.control("rx 0 2 0x222 2 0x11 0x22"), "ok");
-    reader.join();
+    // The acknowledgement that still follows is no answer to the next request,
+    // and nothing more of the first reaches its buffer.
+    const auto next = nextFrame(sim, driver, 0x222);
     EXPECT_EQ(next[2], 0x222u);
     EXPECT_EQ(next[4], 0x2211u);
+    for (int i = 0; i < FRAME_BUFFER_WORDS; ++i) EXPECT_EQ(frame[i], expected[i]) << i;
+}
+
+TEST_F(DriverRequests, DriverSlowToAcknowledgeHoldsNoCallerAndItsLateCompletionIsDropped) {
+    openPortOnCard();
+    ASSERT_EQ(sim.control("rx 0 8 0x111 1 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA 0xAA"), "ok");
+    // The driver completes the next request, and so acknowledges its cancel,
+    // only long after the host has given up on it.
+    ASSERT_EQ(sim.control("late 0 1500"), "ok");
+    uint32_t frame[FRAME_BUFFER_WORDS] = {50,         0x5A5A5A5A, 0x5A5A5A5A,
+                                          0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_DRAVELO_ERROR(driver.readFrame(frame), 8, "Timeout waiting on CAN message");
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - before);
+    // A capture read must not hold its reader far past its wait.
+    EXPECT_LT(took.count(), 1000);
+
+    // Once the driver has sent the stale completion, the next request gets its
+    // own answer, and the first buffer never sees the stale one.
+    while (sim.show(0, "pending") != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto next = nextFrame(sim, driver, 0x222);
+    EXPECT_EQ(next[2], 0x222u);
+    EXPECT_EQ(next[4], 0x2211u);
+    for (int i = 1; i < FRAME_BUFFER_WORDS; ++i) EXPECT_EQ(frame[i], 0x5A5A5A5Au) << i;
 }
 
 TEST_F(DriverRequests, RequestCompletedAtOnceIsAnError) {
@@ -195,6 +230,31 @@ TEST_F(DriverRequests, RequestCompletedAtOnceIsAnError) {
     uint32_t buffer[COMMAND_BUFFER_WORDS] = {commandWord(OPCODE_GET_BAUD)};
     EXPECT_DRAVELO_ERROR(driver.command(buffer), 10,
                          "IOCTL to driver unexpectedly successful, should have pended");
+}
+
+TEST_F(DriverRequests, FrameCompletedAtOnceIsKeptAndAnythingElseRefused) {
+    openPortOnCard();
+    const char* const atOnce = "IOCTL to driver unexpectedly successful, should have pended";
+    // A frame already queued, and one that comes while the receive waits.
+    ASSERT_EQ(sim.control("rx 0 1 0x333 3 0x33"), "ok");
+    ASSERT_EQ(sim.control("atonce 0"), "ok");
+    uint32_t frame[FRAME_BUFFER_WORDS] = {1000};
+    EXPECT_EQ(driver.readFrame(frame), 0);
+    EXPECT_EQ(frame[2], 0x333u);
+    EXPECT_EQ(frame[4], 0x33u);
+    ASSERT_EQ(sim.control("atonce 0"), "ok");
+    EXPECT_EQ(nextFrame(sim, driver, 0x444)[2], 0x444u);
+
+    // A send, and a receive that ends at once without a frame (the port is
+    // closed).
+    ASSERT_EQ(sim.control("atonce 0"), "ok");
+    uint32_t out[FRAME_BUFFER_WORDS] = {1000, 0, 0x555, 0};
+    EXPECT_DRAVELO_ERROR(driver.writeFrame(out), 10, atOnce);
+    uint32_t close[COMMAND_BUFFER_WORDS] = {commandWord(OPCODE_CLOSE)};
+    ASSERT_EQ(driver.command(close), 0);
+    ASSERT_EQ(sim.control("atonce 0"), "ok");
+    uint32_t none[FRAME_BUFFER_WORDS] = {1000};
+    EXPECT_DRAVELO_ERROR(driver.readFrame(none), 10, atOnce);
 }
 
 TEST_F(DriverRequests, VanishedDeviceFailsRequestsAndReopening) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "capture/DraveloError.h"
 #include "card/CanIntfLocal.h"
@@ -93,6 +95,8 @@ TEST(SimControl, RefusesWhatItCannotDo) {
         {"fail 0 x1", "error bad number x1"},
         {"fail 0 -1", "error bad number -1"},
         {"fail 0 0x100000000", "error bad number 0x100000000"},
+        {"fail 0 0", "error fail needs a non-zero status (0 is success)"},
+        {"fail 0 0x0 2", "error fail needs a non-zero status (0 is success)"},
         {"card 1 serial 5", "error no card 1"},
         {"card 0 colour 5", "error no card field colour"},
         {"port 0 speed 5", "error no port field speed"},
@@ -101,6 +105,7 @@ TEST(SimControl, RefusesWhatItCannotDo) {
         {"lastsent 0", "ok none"},
     };
     for (const auto& c : cases) EXPECT_EQ(sim.control(c.line), c.reply) << c.line;
+    EXPECT_EQ(sim.show(0, "faults"), 0);  // nothing refused was queued
 }
 
 class RawDevice : public ::testing::Test {
@@ -184,6 +189,53 @@ TEST_F(RawDevice, ReceiveQueueIsBoundedAndCountsOverruns) {
     EXPECT_EQ(sim.show(0, "overruns"), 1);
     ASSERT_EQ(command(commandWord(OPCODE_CLOSE)), 0u);
     EXPECT_EQ(sim.show(0, "queued"), 0);
+}
+
+TEST_F(RawDevice, FailStrikesWithItsNonZeroStatusOnly) {
+    ASSERT_EQ(command(commandWord(OPCODE_OPEN)), 0u);
+    ASSERT_EQ(sim.control("fail 0 0"), "error fail needs a non-zero status (0 is success)");
+    // The next receive gets its frame, not a bare status 0.
+    ASSERT_EQ(sim.control("rx 0 1 0x7 5 0x42"), "ok");
+    uint32_t frame[FRAME_BUFFER_WORDS] = {1000};
+    EXPECT_EQ(request(IOCTL_CAN_RECEIVE, frame, FRAME_BUFFER_BYTES, FRAME_BUFFER_BYTES), 24u);
+    EXPECT_EQ(frame[2], 7u);
+    EXPECT_EQ(frame[4], 0x42u);
+    // A failure waits in the queue until it strikes.
+    ASSERT_EQ(sim.control("fail 0 6"), "ok");
+    EXPECT_EQ(sim.show(0, "faults"), 1);
+    uint32_t failed[FRAME_BUFFER_WORDS] = {1000};
+    EXPECT_EQ(request(IOCTL_CAN_RECEIVE, failed, FRAME_BUFFER_BYTES, FRAME_BUFFER_BYTES), 4u);
+    EXPECT_EQ(failed[0], uint32_t{DRIVER_INTERNAL});
+    EXPECT_EQ(sim.show(0, "faults"), 0);
+}
+
+TEST_F(RawDevice, LateAndCrossingFaultsStrikeAReceiveWhenItsWaitEnds) {
+    ASSERT_EQ(command(commandWord(OPCODE_OPEN)), 0u);
+    for (const bool crossing : {true, false}) {
+        SCOPED_TRACE(crossing ? "cross" : "late");
+        ASSERT_EQ(sim.control(crossing ? "cross 0" : "late 0 600"), "ok");
+        uint32_t frame[FRAME_BUFFER_WORDS] = {60000};
+        DeviceHandle::Request r;
+        ASSERT_EQ(handle.start(r, IOCTL_CAN_RECEIVE, frame, FRAME_BUFFER_BYTES, FRAME_BUFFER_BYTES),
+                  0);
+        // Once the fault has struck, the request waits in the driver for a frame.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sim.show(0, "faults") != 0 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        ASSERT_EQ(sim.show(0, "faults"), 0);
+        const auto came = std::chrono::steady_clock::now();
+        ASSERT_EQ(sim.control("rx 0 1 0x9 5 0x42"), "ok");
+        EXPECT_EQ(handle.wait(r, 100), DeviceHandle::WAIT_TIMED_OUT);  // held back
+        if (crossing) {
+            EXPECT_TRUE(handle.cancel(r));  // sent just before the acknowledgement
+        } else {
+            EXPECT_EQ(handle.wait(r, DeviceHandle::WAIT_FOREVER), DeviceHandle::WAIT_DONE);
+            EXPECT_GE(std::chrono::steady_clock::now() - came, std::chrono::milliseconds(600));
+        }
+        EXPECT_EQ(r.transferred, 24u);
+        EXPECT_EQ(frame[2], 9u);
+        EXPECT_EQ(sim.show(0, "pending"), 0);
+    }
 }
 
 }  // namespace

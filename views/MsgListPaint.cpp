@@ -176,7 +176,10 @@ int MsgListData::updateBuffer() {
             clearBuffer();
             f = t;
         } else {
-            moveBand(0, d * rowHeight_, bufHeight_ - d * rowHeight_);
+            // Only the rows kept: the ones pushed off the bottom would
+            // otherwise show in the strip below the last whole row, which a
+            // full redraw leaves white.
+            moveBand(0, d * rowHeight_, (drawnCount_ - d) * rowHeight_);
             fillBand(0, d * rowHeight_);
             f = t;
             l = t + d - 1;

@@ -3,6 +3,8 @@
 // the screen alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
 #include "tests/support/gui/ScrollBarDriver.h"
@@ -40,7 +42,7 @@ void openExample(FrameFixture& fx) {
     ASSERT_GT(fx.core.store()->getRange(nullptr, nullptr), 100);
 }
 
-enum class Action { dragThumb, pressArrow, pageClick, warpClick };
+enum class Action { dragThumb, arrow, pageClick, warpClick };
 
 TEST(MessageListScrollBar, ThePointerOnTheHorizontalBarMovesRowsAndHeadings) {
     ProgramScrollBars bars;
@@ -52,15 +54,18 @@ TEST(MessageListScrollBar, ThePointerOnTheHorizontalBarMovesRowsAndHeadings) {
     HorizontalBarDriver bar(data);
     const struct {
         const char* name;
+        int frameWidth;  // a page step needs a window under half the width of all columns
         Action action;
     } cases[] = {
-        {"thumb dragged", Action::dragThumb},
-        {"arrow pressed", Action::pressArrow},
-        {"trough clicked with the middle button", Action::pageClick},
-        {"trough clicked with the left button", Action::warpClick},
+        {"thumb dragged", 800, Action::dragThumb},
+        {"arrow pressed", 800, Action::arrow},
+        {"trough clicked with the middle button", 520, Action::pageClick},
+        {"trough clicked with the left button", 800, Action::warpClick},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        fx.frame->SetSize(c.frameWidth, 600);
+        ASSERT_TRUE(pumpUntil([&] { return data->GetSize().GetWidth() < c.frameWidth; }));
         data->scrollColumns(0, true);
         pumpEvents(kSettleMs);
         ASSERT_EQ(data->GetScrollPos(wxHORIZONTAL), 0);
@@ -71,7 +76,7 @@ TEST(MessageListScrollBar, ThePointerOnTheHorizontalBarMovesRowsAndHeadings) {
             case Action::dragThumb:
                 bar.dragThumb(150);
                 break;
-            case Action::pressArrow:
+            case Action::arrow:
                 bar.pressRightArrow();
                 break;
             case Action::pageClick:
@@ -85,6 +90,9 @@ TEST(MessageListScrollBar, ThePointerOnTheHorizontalBarMovesRowsAndHeadings) {
 
         const int offset = data->hOffset();
         EXPECT_GT(offset, 0) << "the rows went back to the left";
+        if (c.action == Action::pageClick) {
+            EXPECT_EQ(offset, data->pageStep());
+        }
         EXPECT_EQ(data->GetScrollPos(wxHORIZONTAL), offset)
             << "the thumb is not where the rows are";
         if (offset <= 0) continue;

@@ -46,9 +46,25 @@ ProgramScrollBars::ProgramScrollBars() {
         ADD_FAILURE() << "the toolkit refused the arrow style";
     const unsigned userPriority = 800;  // GTK_STYLE_PROVIDER_PRIORITY_USER
     addStyle(screen(), arrowStyle_, userPriority);
+    animations_ = setAnimations(false);
+}
+
+bool ProgramScrollBars::setAnimations(bool on) {
+    auto settings = gtkFunction<void* (*)()>("gtk_settings_get_default");
+    auto get = gtkFunction<void (*)(void*, const char*, ...)>("g_object_get");
+    auto set = gtkFunction<void (*)(void*, const char*, ...)>("g_object_set");
+    if (!(settings && get && set)) {
+        ADD_FAILURE() << "the toolkit's settings are not there";
+        return on;
+    }
+    int before = 0;  // a gboolean
+    get(settings(), "gtk-enable-animations", &before, nullptr);
+    set(settings(), "gtk-enable-animations", on ? 1 : 0, nullptr);
+    return before != 0;
 }
 
 ProgramScrollBars::~ProgramScrollBars() {
+    setAnimations(animations_);
     if (hadOverlaySetting_)
         setenv("GTK_OVERLAY_SCROLLING", overlaySetting_.c_str(), 1);
     else
@@ -139,11 +155,12 @@ void HorizontalBarDriver::dragThumb(int dx) {
 void HorizontalBarDriver::pressRightArrow() {
     const wxRect bar = barRect();
     moveTo(wxPoint(bar.GetRight() - arrowLength() / 2, bar.GetTop() + bar.GetHeight() / 2));
+    const int start = window_->GetScrollPos(wxHORIZONTAL);
     wxUIActionSimulator sim;
     sim.MouseDown();
-    // Shorter presses sent this way the toolkit took as no step at all;
-    // much longer ones repeat the step.
-    pumpEvents(250);
+    // The toolkit steps a moment after the press, and took a release sent
+    // sooner as no step at all: hold on as a user does until the thumb moves.
+    pumpUntil([this, start] { return window_->GetScrollPos(wxHORIZONTAL) != start; }, 2000);
     sim.MouseUp();
     pumpEvents(30);
 }

@@ -16,7 +16,8 @@ public:
 
     // Press on the thumb, move it right by dx pixels, release.
     void dragThumb(int dx);
-    // A press on the arrow at the right-hand end: a line step.
+    // A press on the arrow at the right-hand end, held until the thumb
+    // moves: a line step.
     void pressRightArrow();
     // A click in the trough, right of the thumb. While the toolkit's primary
     // button moves the thumb to the pointer (its default), the middle
@@ -37,9 +38,11 @@ private:
 
 // Scroll bars as the program shows them, for the windows made while this
 // lives: always on screen beside the window rather than drawn over it
-// (app/main.cpp asks the toolkit for that), and with arrow buttons at their
-// ends. The default theme draws no arrows; other themes do, and line steps
-// come from them.
+// (app/main.cpp asks the toolkit for that). Also with arrow buttons at their
+// ends, which the default theme does not draw but others do, and without
+// the toolkit's animations, so that a step is one change of position as it
+// is for users who turn animations off; animated, a step is a run of small
+// moves that a quick release cuts short.
 class ProgramScrollBars {
 public:
     ProgramScrollBars();
@@ -48,9 +51,13 @@ public:
     ProgramScrollBars& operator=(const ProgramScrollBars&) = delete;
 
 private:
+    // Returns the setting it replaced.
+    static bool setAnimations(bool on);
+
     bool hadOverlaySetting_ = false;
     std::string overlaySetting_;
     void* arrowStyle_ = nullptr;
+    bool animations_ = true;
 };
 
 // What the screen shows in a window's client area now.

@@ -100,6 +100,8 @@ public:
 
 private:
     void onSize(wxSizeEvent& event);
+    // Rebuilds the buffer and the layout when the client size has changed.
+    void applySize();
     void onPaint(wxPaintEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void onMouseWheel(wxMouseEvent& event);
@@ -125,6 +127,8 @@ private:
     wxMemoryDC bufDC_;
     std::unique_ptr<wxBitmap> buffer_;
     std::unique_ptr<wxBitmap> scratch_;  // rows in transit while the buffer scrolls
+    wxSize laidOutSize_;       // the client size of the last layout
+    bool sizePending_ = false;  // a size event waits for applySize
     int bufWidth_ = 0;
     int bufHeight_ = 0;
     wxCriticalSection listLock_;

@@ -50,7 +50,23 @@ wxImage MsgListData::bufferImage() {
 }
 
 void MsgListData::onSize(wxSizeEvent& event) {
+    // GTK allocates the window anew whenever a scroll bar is set, even to
+    // the values it has, and on the way passes through the size it would
+    // have without scroll bars. Acting on each of those sizes rebuilt the
+    // buffer and put the rows back to the left on every timer tick, which
+    // set the bar again: only the size the window settles on counts.
+    if (!sizePending_) {
+        sizePending_ = true;
+        CallAfter(&MsgListData::applySize);
+    }
+    event.Skip();
+}
+
+void MsgListData::applySize() {
+    sizePending_ = false;
     const wxSize client = GetClientSize();
+    if (buffer_ && client == laidOutSize_) return;
+    laidOutSize_ = client;
     makeBuffer(std::max(totalWidth_, client.GetWidth()), client.GetHeight());
     computeLayout(bufDC_);
     // The first layout learns the width of all columns only now; a buffer
@@ -67,7 +83,6 @@ void MsgListData::onSize(wxSizeEvent& event) {
     drawnCount_ = 0;
     hOffset_ = 0;
     invalidate(false);
-    event.Skip();
 }
 
 void MsgListData::computeLayout(wxDC& dc) {
@@ -176,7 +191,10 @@ int MsgListData::updateBuffer() {
             clearBuffer();
             f = t;
         } else {
-            moveBand(0, d * rowHeight_, bufHeight_ - d * rowHeight_);
+            // Only the rows kept: the ones pushed off the bottom would
+            // otherwise show in the strip below the last whole row, which a
+            // full redraw leaves white.
+            moveBand(0, d * rowHeight_, (drawnCount_ - d) * rowHeight_);
             fillBand(0, d * rowHeight_);
             f = t;
             l = t + d - 1;

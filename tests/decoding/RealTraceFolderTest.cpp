@@ -40,19 +40,31 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// GoogleTest's mark of a skipped test, spelt so that no failure message of
+// this test carries it: ctest would count the failure as a skip.
+const std::string kSkipped = std::string("[  SKIP") + "PED ]";
+
+// The child's output for a failure message, its skip marks defused.
+std::string shown(std::string out) {
+    for (size_t at = out.find(kSkipped); at != std::string::npos; at = out.find(kSkipped, at))
+        out.replace(at, kSkipped.size(), "[  skipped ]");
+    return out;
+}
+
 TEST(RealTraceFolder, AbsentFolderSkipsTheRealTraceTestsAndTheRunPasses) {
     const std::string absent = "/nonexistent/dravelo-testdata";
     const ProgramResult r = runWithTestData(absent, {kRealTraceTests});
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, 0) << shown(r.out);
     EXPECT_TRUE(contains(r.out, "needs the real traces in " + absent + ", which is not there"))
-        << r.out;
-    EXPECT_TRUE(contains(r.out, "[  SKIPPED ] Traces/RealTrace.")) << r.out;
-    EXPECT_TRUE(contains(r.out, "[  SKIPPED ] SdoRealTraces.InvariantsHoldOnEveryTrace")) << r.out;
+        << shown(r.out);
+    EXPECT_TRUE(contains(r.out, kSkipped + " Traces/RealTrace.")) << shown(r.out);
+    EXPECT_TRUE(contains(r.out, kSkipped + " SdoRealTraces.InvariantsHoldOnEveryTrace"))
+        << shown(r.out);
     // The example log of the repository itself still runs.
     EXPECT_TRUE(
         contains(r.out, "[       OK ] Logs/DecodeToolTrace.GuardingGroupsFollowTheLinkingRule/0"))
-        << r.out;
-    EXPECT_FALSE(contains(r.out, "FAILED")) << r.out;
+        << shown(r.out);
+    EXPECT_FALSE(contains(r.out, "FAILED")) << shown(r.out);
 }
 
 TEST(RealTraceFolder, PresentFolderWithATraceMissingFailsNamingIt) {
@@ -61,12 +73,12 @@ TEST(RealTraceFolder, PresentFolderWithATraceMissingFailsNamingIt) {
     const ProgramResult r = runWithTestData(
         folder.path(),
         {"--gtest_filter=Traces/RealTrace.*:SdoRealTraces.InvariantsHoldOnEveryTrace"});
-    EXPECT_NE(r.status, 0) << r.out;
-    EXPECT_FALSE(contains(r.out, "SKIPPED")) << r.out;
+    EXPECT_NE(r.status, 0) << shown(r.out);
+    EXPECT_FALSE(contains(r.out, kSkipped)) << shown(r.out);
     EXPECT_TRUE(contains(r.out, "Unable to open log file: " + folder.path() +
                                     "/real-traces/real_pcan3_canopen_45k.log"))
-        << r.out;
-    EXPECT_TRUE(contains(r.out, "cannot open " + folder.path() + "/real-traces/")) << r.out;
+        << shown(r.out);
+    EXPECT_TRUE(contains(r.out, "cannot open " + folder.path() + "/real-traces/")) << shown(r.out);
 }
 
 // Run only by the test below: a DraveloError that escapes a test.
@@ -78,9 +90,9 @@ TEST(RealTraceFolder, ExceptionEscapingATestShowsItsText) {
     const ProgramResult r =
         runProgram(thisProgram(), {"--gtest_also_run_disabled_tests",
                                    "--gtest_filter=EscapingException.DISABLED_DraveloError"});
-    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.status, 0) << shown(r.out);
     EXPECT_TRUE(contains(r.out, "DraveloError, code 12: Unable to open log file: probe.log"))
-        << r.out;
+        << shown(r.out);
 }
 
 }  // namespace

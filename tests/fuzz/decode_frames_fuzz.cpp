@@ -8,6 +8,7 @@
 #include <wx/log.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -40,6 +41,9 @@ void checkSdoCollected(Parser* parser, const CanFrame& f) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     wxInitialize();
     wxLog::SetActiveTarget(new FailOnErrorLog);
+    // The DeviceNet decoder's group-select line goes to standard output (with
+    // a flush each time); keep the fuzzer's own output readable.
+    if (!freopen("/dev/null", "w", stdout)) abort();
     return 0;
 }
 

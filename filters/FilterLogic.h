@@ -19,26 +19,41 @@ public:
 
 using FilterNode = std::unique_ptr<const FilterLogic>;
 
+// What the right operand of an operator node is, worked out when the node is
+// made, so that matching walks a chain of operators without asking each node
+// its type (FilterLogic.cpp).
+enum class FilterLink : unsigned char { kOther, kAnd, kOr };
+
 // Both operands pass; the right one is asked only when the left one passed.
 class FilterAND : public FilterLogic {
 public:
     FilterAND(FilterNode left, FilterNode right);
+    ~FilterAND() override;
+    FilterAND(const FilterAND&) = delete;
+    FilterAND& operator=(const FilterAND&) = delete;
     bool match(const CanFrame* frame, const ElementTable& elements) const override;
 
 private:
+    friend class FilterChain;
     FilterNode left;
     FilterNode right;
+    FilterLink rightLink;
 };
 
 // Either operand passes; the right one is asked only when the left one failed.
 class FilterOR : public FilterLogic {
 public:
     FilterOR(FilterNode left, FilterNode right);
+    ~FilterOR() override;
+    FilterOR(const FilterOR&) = delete;
+    FilterOR& operator=(const FilterOR&) = delete;
     bool match(const CanFrame* frame, const ElementTable& elements) const override;
 
 private:
+    friend class FilterChain;
     FilterNode left;
     FilterNode right;
+    FilterLink rightLink;
 };
 
 class FilterNOT : public FilterLogic {

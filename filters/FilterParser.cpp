@@ -1,5 +1,7 @@
 #include "filters/FilterParser.h"
 
+#include <vector>
+
 #include "capture/DraveloError.h"
 
 namespace {
@@ -52,19 +54,37 @@ wxString FilterParser::parsePrimary(const wxString& text,
     return piece(s, rest, s.size());
 }
 
+// A chain "p1 op1 p2 op2 ... pn" is read in a loop, all of it at the same
+// depth. The operators group to the right (p1 op1 (p2 op2 (... pn))), so the
+// tree is built from the last primary back; the first error found in reading
+// order still ends the parse.
 std::unique_ptr<FilterLogic> FilterParser::expression(const std::wstring& text, size_t begin,
                                                       size_t end, int depth) const {
     checkDepth(depth);
-    begin = skipBlanks(text, begin, end);
-    if (begin == end) fail("Error parsing filter (empty string).");
-    std::unique_ptr<FilterLogic> left;
-    size_t pos = skipBlanks(text, primary(text, begin, end, &left, depth), end);
-    if (pos == end) return left;
-    const wchar_t op = text[pos];
-    if (op != L'|' && op != L'&') fail(wxString("Unknown opperator in string: ") + wxUniChar(op));
-    FilterNode right = expression(text, pos + 1, end, depth + 1);
-    if (op == L'|') return std::make_unique<FilterOR>(std::move(left), std::move(right));
-    return std::make_unique<FilterAND>(std::move(left), std::move(right));
+    std::vector<std::unique_ptr<FilterLogic>> operands;
+    std::vector<wchar_t> operators;
+    size_t pos = begin;
+    for (;;) {
+        pos = skipBlanks(text, pos, end);
+        if (pos == end) fail("Error parsing filter (empty string).");
+        std::unique_ptr<FilterLogic> operand;
+        pos = skipBlanks(text, primary(text, pos, end, &operand, depth), end);
+        operands.push_back(std::move(operand));
+        if (pos == end) break;
+        const wchar_t op = text[pos];
+        if (op != L'|' && op != L'&')
+            fail(wxString("Unknown opperator in string: ") + wxUniChar(op));
+        operators.push_back(op);
+        ++pos;
+    }
+    std::unique_ptr<FilterLogic> tree = std::move(operands.back());
+    for (size_t i = operators.size(); i-- > 0;) {
+        if (operators[i] == L'|')
+            tree = std::make_unique<FilterOR>(std::move(operands[i]), std::move(tree));
+        else
+            tree = std::make_unique<FilterAND>(std::move(operands[i]), std::move(tree));
+    }
+    return tree;
 }
 
 size_t FilterParser::primary(const std::wstring& text, size_t begin, size_t end,

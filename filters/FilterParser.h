@@ -18,9 +18,10 @@
 // Every error is a DraveloError with code 16; no tree results from it.
 class FilterParser {
 public:
-    // Deeper nesting of '!', parentheses and operators than anyone types is
-    // refused, so that neither the parser nor an evaluation can exhaust the
-    // stack.
+    // Deeper nesting of '!' and parentheses than anyone types is refused, so
+    // that neither the parser nor an evaluation can exhaust the stack. A chain
+    // of operators is no nesting: it is parsed in a loop, and the tree walks
+    // it in a loop too, however long it is.
     static constexpr int kMaxDepth = 200;
 
     explicit FilterParser(const FilterElementList& elements) : elements(elements) {}

@@ -13,6 +13,7 @@
 
 #include "tests/decoding/DecodeToolOutput.h"
 #include "tests/decoding/TraceFile.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ bool isSdo(const CanFrame& f) {
 class DecodeToolTrace : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(DecodeToolTrace, GuardingGroupsFollowTheLinkingRule) {
+    SKIP_WITHOUT_TESTDATA_FOR(GetParam());
     const std::vector<CanFrame> frames = readTraceFile(GetParam());
     const DecodeToolRun tool = decodeWithTool(GetParam());
     ASSERT_EQ(tool.status, 0) << tool.err;
@@ -64,7 +66,7 @@ TEST_P(DecodeToolTrace, GuardingGroupsFollowTheLinkingRule) {
     RecordProperty("guarding_groups", static_cast<int>(groups.size()));
 }
 
-const std::string kTraces = DRAVELO_TESTDATA_DIR "/real-traces/";
+const std::string kTraces = testdata::realTraces();
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, DecodeToolTrace,

@@ -15,10 +15,11 @@
 #include "tests/decoding/CANopenTestSupport.h"
 #include "tests/decoding/TraceFile.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
-const std::string kTraces = DRAVELO_TESTDATA_DIR "/real-traces/";
+const std::string kTraces = testdata::realTraces();
 
 bool isGuarding(const CanFrame& f) {
     return (f.id & 0x3FFFFF80) == 0x700 && (f.id & 0x7F) != 0;
@@ -60,6 +61,7 @@ struct LoadedTrace {
 class RealTrace : public ::testing::TestWithParam<const char*>, protected LoadedTrace {};
 
 TEST_P(RealTrace, DecodesAndLinksGuardingGroupsSoundly) {
+    SKIP_WITHOUT_TESTDATA();
     LogCapture log;
     load(kTraces + GetParam());
     int32_t first = 0, last = -1;
@@ -129,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Traces, RealTrace,
 // line number - 1): node 1 sends heartbeats, node 10 is guarded, node 15
 // sends heartbeats.
 TEST(RealGuardingTrace, FirstFramesLinkAsWorkedOut) {
+    SKIP_WITHOUT_TESTDATA();
     LoadedTrace t;
     t.load(kTraces + "real_pcan2_canopen_guarding.log");
     const struct {

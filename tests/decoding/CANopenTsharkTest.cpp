@@ -22,6 +22,7 @@
 #include "tests/decoding/DecodeToolOutput.h"
 #include "tests/decoding/TraceFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ Decoded decodedRow(const DecodedRow& row, const CanFrame& frame) {
 class TsharkCrossCheck : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TsharkCrossCheck, AgreesFieldByField) {
+    SKIP_WITHOUT_TESTDATA_FOR(GetParam());
     if (!haveTshark()) GTEST_SKIP() << "tshark is not installed";
     const std::vector<CanFrame> frames = readTraceFile(GetParam());
     ASSERT_FALSE(frames.empty()) << GetParam();
@@ -187,7 +189,7 @@ TEST_P(TsharkCrossCheck, AgreesFieldByField) {
     std::printf("\n");
 }
 
-const std::string kTraces = DRAVELO_TESTDATA_DIR "/real-traces/";
+const std::string kTraces = testdata::realTraces();
 
 INSTANTIATE_TEST_SUITE_P(Logs, TsharkCrossCheck,
                          ::testing::Values(DRAVELO_SOURCE_DIR "/samples/canopen_example.log",

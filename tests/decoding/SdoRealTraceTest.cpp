@@ -14,10 +14,11 @@
 #include "decoding/canopen/CANopenNode.h"
 #include "decoding/canopen/CANopenParser.h"
 #include "tests/support/LogFrames.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
-const std::string kTraces = std::string(DRAVELO_TESTDATA_DIR) + "/real-traces/";
+const std::string kTraces = testdata::realTraces();
 
 constexpr uint32_t G = LINK_GROUP_START;
 constexpr uint32_t U = LINK_BLOCK_UPLOAD;
@@ -177,11 +178,15 @@ void checkInvariants(const std::string& path) {
 }
 
 TEST(SdoRealTraces, InvariantsHoldOnEveryTrace) {
+    SKIP_WITHOUT_TESTDATA();
     for (const char* name :
          {"real_pcan3_canopen_45k.log", "real_pcan1_canopen.log", "real_pcan2_canopen_guarding.log",
           "real_ixxat1_canopen.log", "real_canopendemo_sdo_block_interleaved.log",
           "real_issue486_sdo_garbage.log"})
         checkInvariants(kTraces + name);
+}
+
+TEST(SdoExampleLog, InvariantsHold) {
     checkInvariants(std::string(DRAVELO_SOURCE_DIR) + "/samples/canopen_example.log");
 }
 
@@ -224,6 +229,7 @@ Expect downSeg(int n, uint32_t flags = 0) {
 }
 
 TEST(SdoRealTraces, InterleavedBlockTransfersFrameByFrame) {
+    SKIP_WITHOUT_TESTDATA();
     // Node 4 downloads by blocks (the client 0x604 sends the segments), node
     // 3 uploads by blocks (the server 0x583 sends them). The excerpt starts
     // in the middle of both, with segments lost. Node 4's first segments
@@ -263,6 +269,7 @@ TEST(SdoRealTraces, InterleavedBlockTransfersFrameByFrame) {
 }
 
 TEST(SdoRealTraces, InterleavedTrackersEndWithTheirSequenceErrors) {
+    SKIP_WITHOUT_TESTDATA();
     TrackedTrace t(readLogFrames(kTraces + "real_canopendemo_sdo_block_interleaved.log"));
     SdoTransfer& down = t.parser.findNode(0, 4)->sdo;
     SdoTransfer& up = t.parser.findNode(0, 3)->sdo;
@@ -278,6 +285,7 @@ TEST(SdoRealTraces, InterleavedTrackersEndWithTheirSequenceErrors) {
 }
 
 TEST(SdoRealTraces, GarbageAnswersFrameByFrame) {
+    SKIP_WITHOUT_TESTDATA();
     // A segmented download to node 3 whose server answers with garbage:
     // frames of specifier 0 and 1 that fit no state, then aborts from both
     // sides. Frames 21 and 22 are an emergency and a heartbeat.

@@ -112,7 +112,6 @@ const std::vector<Case> kCases = {
     {"C&&", 2, {}, "Undefined filter element (C) in string"},
     // nesting beyond the bound is refused, never a stack overflow
     {repeat("!", 201) + "A", 3, {}, "Error parsing filter string: nested deeper than 200 levels"},
-    {"A" + repeat("&A", 201), 3, {}, "Error parsing filter string: nested deeper than 200 levels"},
     {repeat("(", 201) + "A" + repeat(")", 201),
      3,
      {},

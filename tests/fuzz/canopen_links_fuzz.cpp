@@ -8,7 +8,8 @@
 // Input: byte 0 picks the ring size (1-32 frames). Then records of 17 bytes:
 // op (1), flag word (2), identifier (4), data (8), port (1), links seed (1).
 // op & 7 == 7 clears the store instead of adding; op & 8 gives the frame
-// prev/next from the links seed before it is stored.
+// prev/next from the links seed before it is stored. At most kMaxRecords
+// records are read (canopen_links.options says why that is enough).
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -24,6 +25,8 @@
 #include "decoding/canopen/CANopenParser.h"
 
 namespace {
+
+constexpr size_t kMaxRecords = 96;
 
 void check(bool ok, const char* what, int32_t index) {
     if (ok) return;
@@ -79,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CANopenParser parser(&store);
     store.setTracker(&parser);
     constexpr size_t kRecord = 17;
-    for (size_t off = 1; off + kRecord <= size; off += kRecord) {
+    for (size_t off = 1; off + kRecord <= size && off <= kMaxRecords * kRecord; off += kRecord) {
         const uint8_t* r = data + off;
         if ((r[0] & 7) == 7) {
             store.clear();

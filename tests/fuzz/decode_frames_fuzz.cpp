@@ -1,11 +1,14 @@
 // Arbitrary frame sequences through storage with tracking, then summary and
-// detail decoding, in every decoder mode. Each 15 input bytes make one frame:
-// mode-independent flag word (2), identifier word (4), data (8), port (1).
-// The first input byte picks the decoder mode.
+// detail decoding of what the store still holds, in every decoder mode. Each
+// 15 input bytes make one frame: mode-independent flag word (2), identifier
+// word (4), data (8), port (1). The first input byte picks the decoder mode.
+// At most kMaxFrames frames are read (decode_frames.options says why that is
+// enough).
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,6 +20,11 @@
 #include "decoding/canopen/CANopenParser.h"
 
 namespace {
+constexpr size_t kMaxFrames = 96;
+// A ring this small wraps early, so links to frames that are gone are common,
+// and it keeps the decoding of every stored frame below cheap.
+constexpr int32_t kRingFrames = 8;
+
 // What an SDO tracker collects never grows past 255 + 7 bytes.
 void checkSdoCollected(Parser* parser, const CanFrame& f) {
     auto* canopen = dynamic_cast<CANopenParser*>(parser);
@@ -33,18 +41,21 @@ void checkSdoCollected(Parser* parser, const CanFrame& f) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     wxInitialize();
     wxLog::SetActiveTarget(new FailOnErrorLog);
+    // The DeviceNet decoder's group-select line goes to standard output (with
+    // a flush each time); keep the fuzzer's own output readable.
+    if (!freopen("/dev/null", "w", stdout)) abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     AppCore core;
-    core.createStore(std::make_unique<MessageStore>(64));
+    core.createStore(std::make_unique<MessageStore>(kRingFrames));
     core.setDecoder(1 + data[0] % 3);
     ++data;
     --size;
     constexpr size_t kRecord = 15;
-    for (size_t off = 0; off + kRecord <= size; off += kRecord) {
+    for (size_t off = 0; off + kRecord <= size && off < kMaxFrames * kRecord; off += kRecord) {
         const uint8_t* r = data + off;
         CanFrame f;
         f.flags = static_cast<uint32_t>(r[0] | (r[1] << 8)) & 0x1FF;

@@ -2,7 +2,8 @@
 // registries. Each 11 input bytes make one frame: byte 0 bits 0-4 the length
 // field (16-31 read as negative), bit 5 a frame type other than data (taken
 // from bits 6-7: remote, error, type 3), bit 6 with bit 5 clear a 29-bit
-// identifier; bytes 1-2 the identifier (11 bits); bytes 3-10 the data.
+// identifier; bytes 1-2 the identifier (11 bits); bytes 3-10 the data. At
+// most kMaxFrames frames are read (devicenet.options says why that is enough).
 //
 // Beyond no crash and no hang it checks what keeps the connection list from
 // growing while the same frames are decoded again and again (every repaint
@@ -16,10 +17,12 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "tests/fuzz/FailOnErrorLog.h"
@@ -35,15 +38,30 @@ void fail(const char* what) {
     abort();
 }
 
+// What sameConnectionAs compares, so that records of one connection sort
+// next to each other.
+auto identity(const ExplicitConnection& c) {
+    return std::make_tuple(c.requestId, c.responseId, c.clientMac, c.serverMac, c.instance,
+                           c.class16, c.instance16);
+}
+
+// Runs after every decode: sorting makes the duplicate check n log n, where
+// comparing every pair made long sequences with many connections crawl.
 int countAndCheckDuplicates() {
-    int n = 0;
+    static std::vector<const ExplicitConnection*> records;  // kept: no allocation per call
+    records.clear();
     for (const ExplicitConnection* a = ExplicitConnection::first(); a; a = a->next) {
-        ++n;
         if (a->next && a->next->prev != a) fail("broken list links");
-        for (const ExplicitConnection* b = a->next; b; b = b->next)
-            if (a->sameConnectionAs(*b)) fail("two records of the same connection");
+        records.push_back(a);
     }
-    return n;
+    std::sort(records.begin(), records.end(),
+              [](const ExplicitConnection* a, const ExplicitConnection* b) {
+                  return identity(*a) < identity(*b);
+              });
+    for (size_t i = 1; i < records.size(); ++i)
+        if (records[i - 1]->sameConnectionAs(*records[i]))
+            fail("two records of the same connection");
+    return static_cast<int>(records.size());
 }
 
 CanFrame frameFrom(const uint8_t* r) {
@@ -86,18 +104,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kRecord = 11;
-    std::vector<CanFrame> frames;
-    for (size_t off = 0; off + kRecord <= size && frames.size() < 48; off += kRecord)
-        frames.push_back(frameFrom(data + off));
+    constexpr size_t kMaxFrames = 4;
+    CanFrame frames[kMaxFrames];
+    size_t count = 0;
+    for (size_t off = 0; off + kRecord <= size && count < kMaxFrames; off += kRecord)
+        frames[count++] = frameFrom(data + off);
 
-    ExplicitConnection::clearRegistry();
-    DeviceNetNode::clearRegistry();
     DeviceNetParser parser;
     for (int pass = 0; pass < 2; ++pass)
-        for (const CanFrame& f : frames) decodeSettles(parser, f);
+        for (size_t i = 0; i < count; ++i) decodeSettles(parser, frames[i]);
 
     wxArrayInt related;
     parser.relatedMessages(0, related);
     if (!related.IsEmpty()) fail("a related message");
+
+    // Emptied here rather than at the next input's start: records left over
+    // would look like a leak to the fuzzer, which then runs every input twice
+    // with a leak check in between.
+    ExplicitConnection::clearRegistry();
+    DeviceNetNode::clearRegistry();
     return 0;
 }

@@ -3,11 +3,13 @@
 // checks after the CRC are reached); the rest is the file. A loaded file must
 // give images that lie inside it, and every image byte is read so that a
 // place past the buffer shows.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "card/Crc32.h"
@@ -22,15 +24,24 @@ void check(bool ok, const char* what) {
     }
 }
 
+// The loader reads a path; a file held in memory gives it one without a
+// disk write per input (and leaves nothing behind in /tmp).
+int scratchFile() {
+    static const int fd = memfd_create("firmware_fuzz", 0);
+    check(fd >= 0, "scratch file");
+    return fd;
+}
+
 const char* scratchPath() {
-    static std::string path = [] {
-        char name[] = "/tmp/firmware_fuzz_XXXXXX";
-        const int fd = mkstemp(name);
-        check(fd >= 0, "scratch file");
-        close(fd);
-        return std::string(name);
-    }();
+    static const std::string path = "/proc/self/fd/" + std::to_string(scratchFile());
     return path.c_str();
+}
+
+void writeScratch(const std::vector<uint8_t>& bytes) {
+    const int fd = scratchFile();
+    check(ftruncate(fd, 0) == 0, "truncate scratch file");
+    const ssize_t written = pwrite(fd, bytes.data(), bytes.size(), 0);
+    check(written == static_cast<ssize_t>(bytes.size()), "write scratch file");
 }
 
 void fixCrc(std::vector<uint8_t>& file) {
@@ -46,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::vector<uint8_t> bytes(data + 1, data + size);
     if (data[0] & 1) fixCrc(bytes);
-    FILE* out = fopen(scratchPath(), "wb");
-    check(out != nullptr, "open scratch file");
-    check(fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size(), "write scratch file");
-    fclose(out);
+    writeScratch(bytes);
 
     FirmwareFile file;
     try {

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +15,12 @@
 #include "capture/LogParserXRB.h"
 
 // Every frame of a text log file, read the way the program's log reader
-// reads it (its line splitter and log-line parser); an empty list when the
-// file cannot be opened.
+// reads it (its line splitter and log-line parser). A file that cannot be
+// opened throws std::runtime_error naming it.
 inline std::vector<CanFrame> readLogFrames(const std::string& path) {
     std::vector<CanFrame> frames;
     const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return frames;
+    if (fd < 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
     {
         LineReader lines(fd);
         const LogParserXRB parser;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+#include "tests/support/ExceptionText.h"
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new ExceptionTextPrinter);
     wxInitializer wx(argc, argv);
     if (!wx.IsOk()) {
         fprintf(stderr, "cannot initialise wxWidgets\n");

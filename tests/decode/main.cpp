@@ -107,5 +107,7 @@ int main(int argc, char** argv) {
 
     RowPrinter(*core.store(), *core.parser(), options).printAll();
     wxLog::FlushActive();
-    return 0;
+    // A source that failed while it was read has been reported; what it gave
+    // before is printed, but the run is not complete.
+    return events.errorReported() ? 1 : 0;
 }

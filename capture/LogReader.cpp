@@ -9,6 +9,7 @@
 
 #include "capture/DraveloError.h"
 #include "capture/EndOfFileException.h"
+#include "capture/FileNames.h"
 
 namespace {
 // How long a followed file is left alone when it has nothing new.
@@ -16,13 +17,14 @@ constexpr std::chrono::milliseconds kFollowPause(100);
 }  // namespace
 
 std::unique_ptr<LogReader> LogReader::open(const wxString& fileName, bool stopAtEnd) {
-    const int fd = ::open(static_cast<const char*>(fileName.fn_str()), O_RDONLY | O_CLOEXEC);
+    const wxString shown = fileNameForDisplay(fileName);
+    const int fd = ::open(fileNameBytes(fileName).c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
     if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))) {
         ::close(fd);  // a directory opens, but reads fail: it is no log file
-        throw DraveloError(12, "Unable to open log file: " + fileName);
+        throw DraveloError(12, "Unable to open log file: " + shown);
     }
-    if (fd < 0) throw DraveloError(12, "Unable to open log file: " + fileName);
+    if (fd < 0) throw DraveloError(12, "Unable to open log file: " + shown);
     return std::unique_ptr<LogReader>(new LogReader(fd, stopAtEnd));
 }
 

@@ -12,7 +12,8 @@
 // Runs only on its reader thread.
 class LogReader : public FrameProducer {
 public:
-    // Opens the file for reading. With stopAtEnd the source throws
+    // Opens the file for reading (the name as FileNames.h carries it; messages
+    // show it with replacements for its stray bytes). With stopAtEnd the source throws
     // EndOfFileException once the file is used up; without it, it follows
     // the file as it grows. Throws DraveloError 12 when it cannot be opened.
     static std::unique_ptr<LogReader> open(const wxString& fileName, bool stopAtEnd);

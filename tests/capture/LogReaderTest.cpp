@@ -5,6 +5,7 @@
 #include "capture/CanFrame.h"
 #include "capture/DraveloError.h"
 #include "capture/EndOfFileException.h"
+#include "capture/FileNames.h"
 #include "capture/LogReader.h"
 #include "tests/support/TempDir.h"
 
@@ -74,6 +75,25 @@ TEST(LogReader, FollowingAFileReadsWhatIsAppendedAndNeverEnds) {
     EXPECT_EQ(f.data[0], 0x11);
     EXPECT_FALSE(reader->getFrame(f));
     ::close(out);
+}
+
+TEST(LogReader, ANameThatIsNotUTF8OpensAndShowsReplacementsInMessages) {
+    TempDir dir;
+    const std::string path = dir.file("x_\xff\xfe.log");
+    writeWholeFile(path, "5 CAN1: 0x181 - 1 2\n");
+    auto reader = LogReader::open(fileNameFromBytes(path), true);
+    CanFrame f;
+    ASSERT_TRUE(reader->getFrame(f));
+    EXPECT_EQ(f.id, 0x181u);
+
+    const std::string missing = dir.file("y_\xff.log");
+    try {
+        LogReader::open(fileNameFromBytes(missing), true);
+        FAIL() << "opened";
+    } catch (const DraveloError& e) {
+        EXPECT_EQ(e.message(),
+                  "Unable to open log file: " + wxString::FromUTF8(dir.file("y_\xef\xbf\xbd.log")));
+    }
 }
 
 }  // namespace

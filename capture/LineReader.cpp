@@ -21,7 +21,8 @@ bool LineReader::fill() {
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
-        return false;  // the end for now; a read error ends the file as well
+        if (n < 0) error_ = errno;
+        return false;
     }
 }
 
@@ -68,8 +69,9 @@ bool LineReader::next(std::string_view& line, bool holdPartial) {
             }
             begin_ = end_ = 0;
         }
-        if (fill()) continue;
-        if (holdPartial || (begin_ == end_ && !inLong_)) return false;
+        // After a failed read the file is not asked again.
+        if (error_ == 0 && fill()) continue;
+        if (error_ != 0 || holdPartial || (begin_ == end_ && !inLong_)) return false;
         // The last line of the file has no line end.
         const size_t size = end_ - begin_;
         if (inLong_) {

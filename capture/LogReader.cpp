@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "capture/DraveloError.h"
 #include "capture/EndOfFileException.h"
 #include "capture/FileNames.h"
+#include "capture/SourceFailure.h"
 
 namespace {
 // How long a followed file is left alone when it has nothing new.
@@ -25,12 +28,13 @@ std::unique_ptr<LogReader> LogReader::open(const wxString& fileName, bool stopAt
         throw DraveloError(12, "Unable to open log file: " + shown);
     }
     if (fd < 0) throw DraveloError(12, "Unable to open log file: " + shown);
-    return std::unique_ptr<LogReader>(new LogReader(fd, stopAtEnd));
+    return std::unique_ptr<LogReader>(new LogReader(fd, stopAtEnd, shown));
 }
 
-LogReader::LogReader(int fd, bool stopAtEnd)
+LogReader::LogReader(int fd, bool stopAtEnd, const wxString& shownName)
     : fd_(fd),
       stopAtEnd_(stopAtEnd),
+      shownName_(shownName),
       lines_(std::make_unique<LineReader>(fd)),
       parser_(std::make_unique<LogParserXRB>()) {}
 
@@ -45,18 +49,32 @@ void LogReader::close() {
     fd_ = -1;
 }
 
+void LogReader::failIfReadFailed() {
+    const int error = lines_->error();
+    if (error == 0) return;
+    close();
+    const std::string text = std::generic_category().message(error);
+    throw SourceFailure("Error reading log file: " + shownName_ + ": " + wxString::FromUTF8(text));
+}
+
 bool LogReader::getFrame(CanFrame& frame) {
     if (!lines_) throw DraveloError(4, "Log file not open");
     std::string_view line;
     // A followed file may be caught in the middle of a line being written:
     // that line waits for its end rather than being read in two halves.
     if (!lines_->next(line, !stopAtEnd_)) {
+        // A file that cannot be read further has not ended: what it still
+        // holds would be missing without a word.
+        failIfReadFailed();
         if (stopAtEnd_) {
             close();
             throw EndOfFileException();
         }
         std::this_thread::sleep_for(kFollowPause);
-        if (!lines_->next(line, true)) return false;
+        if (!lines_->next(line, true)) {
+            failIfReadFailed();
+            return false;
+        }
     }
     return parser_->parse(line, frame);
 }

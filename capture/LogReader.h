@@ -13,22 +13,26 @@
 class LogReader : public FrameProducer {
 public:
     // Opens the file for reading (the name as FileNames.h carries it; messages
-    // show it with replacements for its stray bytes). With stopAtEnd the source throws
-    // EndOfFileException once the file is used up; without it, it follows
-    // the file as it grows. Throws DraveloError 12 when it cannot be opened.
+    // show it with replacements for its stray bytes). With stopAtEnd the
+    // source throws EndOfFileException once the file is used up; without it,
+    // it follows the file as it grows. Throws DraveloError 12 when it cannot
+    // be opened.
     static std::unique_ptr<LogReader> open(const wxString& fileName, bool stopAtEnd);
     ~LogReader() override;
 
-    // A line that is not a frame gives false. DraveloError 4 once the file
-    // has ended and been closed.
+    // A line that is not a frame gives false. A read that fails closes the
+    // file and throws SourceFailure "Error reading log file: " with the name
+    // and the system's text. DraveloError 4 once the file has been closed.
     bool getFrame(CanFrame& frame) override;
 
 private:
-    LogReader(int fd, bool stopAtEnd);
+    LogReader(int fd, bool stopAtEnd, const wxString& shownName);
     void close();
+    void failIfReadFailed();
 
     int fd_;
     bool stopAtEnd_;
+    wxString shownName_;  // the name as messages show it
     std::unique_ptr<LineReader> lines_;
     std::unique_ptr<LogParserXRB> parser_;
 };

@@ -1,5 +1,5 @@
 // Log files as the program's command line and the decode tool open them: any
-// name the system can open.
+// name the system can open, and a read that fails is said.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +59,15 @@ TEST(LogFileTools, ANameThatIsNotUTF8OpensInEveryToolAndLocale) {
                                  dir.file("y_\xef\xbf\xbd.log") + "\n");
         }
     }
+}
+
+TEST(LogFileTools, AFileThatFailsToReadIsReportedAndTheDecodeToolFails) {
+    // The tool's own memory from address 0: the read fails with EIO.
+    const ProgramResult r = runProgram(kTool, {"/proc/self/mem"}, withLocale("C.UTF-8"));
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error reading log file: /proc/self/mem: Input/output error\n");
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "capture/EndOfFileException.h"
 #include "capture/FileNames.h"
 #include "capture/LogReader.h"
+#include "capture/SourceFailure.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -75,6 +76,19 @@ TEST(LogReader, FollowingAFileReadsWhatIsAppendedAndNeverEnds) {
     EXPECT_EQ(f.data[0], 0x11);
     EXPECT_FALSE(reader->getFrame(f));
     ::close(out);
+}
+
+TEST(LogReader, AReadThatFailsEndsTheFileWithTheSystemsText) {
+    // Reading a process's memory from address 0 fails with EIO.
+    auto reader = LogReader::open("/proc/self/mem", true);
+    CanFrame f;
+    try {
+        reader->getFrame(f);
+        FAIL() << "no failure";
+    } catch (const SourceFailure& e) {
+        EXPECT_EQ(e.message(), "Error reading log file: /proc/self/mem: Input/output error");
+    }
+    EXPECT_THROW(reader->getFrame(f), DraveloError);  // closed, as at its end
 }
 
 TEST(LogReader, ANameThatIsNotUTF8OpensAndShowsReplacementsInMessages) {

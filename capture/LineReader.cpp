@@ -18,10 +18,12 @@ bool LineReader::fill() {
         const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (n > 0) {
             end_ += static_cast<size_t>(n);
+            hasRead_ = true;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error_ = errno;
+        atEnd_ = n == 0;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) error_ = errno;
         return false;
     }
 }

@@ -26,6 +26,12 @@ public:
     bool next(std::string_view& line, bool holdPartial);
     // The system's error number of a read that failed; 0 while none has.
     int error() const { return error_; }
+    // After next() gave false without an error: true when the last read found
+    // the end (a FIFO's: no writer is there), false when it found nothing for
+    // now (a FIFO's writer has written nothing new).
+    bool atEnd() const { return atEnd_; }
+    // Whether any byte has been read.
+    bool hasRead() const { return hasRead_; }
 
 private:
     bool fill();  // false at the end of what the file holds now, or on error
@@ -39,4 +45,6 @@ private:
     std::string long_;     // the kept start of a line longer than the buffer
     bool inLong_ = false;
     int error_ = 0;
+    bool atEnd_ = false;
+    bool hasRead_ = false;
 };

@@ -1,6 +1,9 @@
 // File > Open of a log file whose path is not UTF-8, chosen in the window's
-// own file dialog.
+// own file dialog, and of a FIFO, whose open must not hold the window.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/gdicmn.h>
 #include <wx/timer.h>
@@ -8,8 +11,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/MainFrame.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
@@ -75,6 +80,26 @@ TEST(OpenLogFile, TheDialogOpensAFileWhosePathIsNotUTF8) {
     }
     ASSERT_TRUE(fx.waitUntilIdle());
     EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 10);
+    EXPECT_TRUE(fx.events.errors().empty());
+}
+
+TEST(OpenLogFile, AFifoOpensWithoutHoldingTheWindowAndIsReadUntilItsWriterCloses) {
+    TempDir dir;
+    const std::string fifo = dir.file("f.log");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FrameFixture fx;
+    FifoWatchdog watchdog(fifo);
+    fx.nextPath = fifo;
+    fx.command(wxID_OPEN);
+    EXPECT_FALSE(watchdog.fired()) << "the open waited for a writer";
+    EXPECT_TRUE(fx.toolEnabled(ID_STOP_CMD));
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0) << "the FIFO is not open to read";
+    const std::string text = "5 CAN1: 0x181 - 1 2\n6 CAN1: 0x182 -\n";
+    EXPECT_EQ(::write(writer, text.data(), text.size()), ssize_t(text.size()));
+    ::close(writer);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 2);
     EXPECT_TRUE(fx.events.errors().empty());
 }
 

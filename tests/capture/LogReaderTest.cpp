@@ -1,6 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <string>
 
 #include "capture/CanFrame.h"
 #include "capture/DraveloError.h"
@@ -8,6 +12,7 @@
 #include "capture/FileNames.h"
 #include "capture/LogReader.h"
 #include "capture/SourceFailure.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -76,6 +81,58 @@ TEST(LogReader, FollowingAFileReadsWhatIsAppendedAndNeverEnds) {
     EXPECT_EQ(f.data[0], 0x11);
     EXPECT_FALSE(reader->getFrame(f));
     ::close(out);
+}
+
+TEST(LogReader, ADeviceIsRefused) {
+    try {
+        LogReader::open("/dev/zero", true);  // it would never end
+        FAIL() << "opened";
+    } catch (const DraveloError& e) {
+        EXPECT_EQ(e.code, 12);
+        EXPECT_EQ(e.message(), "Unable to open log file: /dev/zero");
+    }
+}
+
+// Asks until the source gives a frame, ends or fails, for at most ten seconds.
+enum class Got { Frame, End, Nothing };
+Got nextFrame(LogReader& reader, CanFrame& frame) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        try {
+            if (reader.getFrame(frame)) return Got::Frame;
+        } catch (const EndOfFileException&) {
+            return Got::End;
+        }
+    }
+    return Got::Nothing;
+}
+
+TEST(LogReader, AFifoOpensWithoutAWriterAndIsReadUntilItsWritersHaveGone) {
+    TempDir dir;
+    const std::string fifo = dir.file("fifo.log");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatchdog watchdog(fifo);
+    auto reader = LogReader::open(fifo, true);
+    ASSERT_FALSE(watchdog.fired()) << "the open waited for a writer";
+    CanFrame f;
+    EXPECT_FALSE(reader->getFrame(f));  // no writer yet: nothing, and no end
+
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    auto write = [&](const std::string& s) {
+        ASSERT_EQ(::write(writer, s.data(), s.size()), ssize_t(s.size()));
+    };
+    write("1 CAN0: 0x1 -\n2 CAN0: 0x");
+    ASSERT_EQ(nextFrame(*reader, f), Got::Frame);
+    EXPECT_EQ(f.id, 1u);
+    EXPECT_FALSE(reader->getFrame(f));  // the second line is still being written
+    write("2 -\n3 CAN0: 0x3 -");
+    ASSERT_EQ(nextFrame(*reader, f), Got::Frame);
+    EXPECT_EQ(f.id, 2u);
+    ::close(writer);
+    ASSERT_EQ(nextFrame(*reader, f), Got::Frame);  // the last line needs no end
+    EXPECT_EQ(f.id, 3u);
+    EXPECT_EQ(nextFrame(*reader, f), Got::End);
 }
 
 TEST(LogReader, AReadThatFailsEndsTheFileWithTheSystemsText) {

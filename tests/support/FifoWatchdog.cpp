@@ -10,9 +10,17 @@ FifoWatchdog::FifoWatchdog(const std::string& path)
           std::unique_lock<std::mutex> locker(lock_);
           if (dismissed_.wait_for(locker, std::chrono::seconds(5), [this] { return done_; }))
               return;
-          // Succeeds only while someone waits to read, which it then releases.
-          writer_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          // Succeeds only while someone has the FIFO open to read; an open
+          // that waits returns once a writer has come, even one already gone.
+          const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          if (writer >= 0) ::close(writer);
+          fired_ = writer >= 0;
       }) {}
+
+bool FifoWatchdog::fired() {
+    std::lock_guard<std::mutex> locker(lock_);
+    return fired_;
+}
 
 FifoWatchdog::~FifoWatchdog() {
     {
@@ -21,5 +29,4 @@ FifoWatchdog::~FifoWatchdog() {
     }
     dismissed_.notify_all();
     thread_.join();
-    if (writer_ >= 0) ::close(writer_);
 }

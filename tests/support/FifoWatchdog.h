@@ -5,10 +5,10 @@
 #include <string>
 #include <thread>
 
-// Opens a FIFO's writing end after a few seconds unless it goes first, so
-// that an open which waits for a writer ends and its test fails instead of
-// hanging. The writing end closes when it goes, which ends a read that
-// waits on the FIFO.
+// Opens and closes a FIFO's writing end after a few seconds, unless it goes
+// first: an open that waits for a writer then returns and its reads find the
+// end, so that a test of something that must not wait fails instead of
+// hanging.
 class FifoWatchdog {
 public:
     explicit FifoWatchdog(const std::string& path);
@@ -16,10 +16,13 @@ public:
     FifoWatchdog(const FifoWatchdog&) = delete;
     FifoWatchdog& operator=(const FifoWatchdog&) = delete;
 
+    // Whether it has had to release a waiting open.
+    bool fired();
+
 private:
     std::mutex lock_;
     std::condition_variable dismissed_;
     bool done_ = false;
-    int writer_ = -1;
+    bool fired_ = false;
     std::thread thread_;
 };

@@ -40,7 +40,7 @@ ToolDialogs createToolDialogs(MainFrame* frame) {
     return dialogs;
 }
 
-DraveloApp::DraveloApp() = default;
+DraveloApp::DraveloApp(int rawArgc, char** rawArgv) : rawArgc_(rawArgc), rawArgv_(rawArgv) {}
 
 DraveloApp::~DraveloApp() {
     // Readers stop before the store goes; the store never outlives its
@@ -49,7 +49,7 @@ DraveloApp::~DraveloApp() {
 }
 
 bool DraveloApp::OnInit() {
-    if (cmdLineOptions.parse(argc, argv) != 0) return false;
+    if (cmdLineOptions.parse(rawArgc_, rawArgv_) != 0) return false;
     core.createStore();
     core.connectCapture(this, nullptr);
     core.setDecoder(cmdLineOptions.mode);

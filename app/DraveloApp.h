@@ -25,7 +25,9 @@ enum : int {
 // to the main window, so worker threads never touch a window themselves.
 class DraveloApp : public wxApp, public CaptureEvents {
 public:
-    DraveloApp();
+    // The command line as the program was given it: the toolkit's own copy
+    // drops arguments that are not text in the locale's encoding.
+    DraveloApp(int rawArgc, char** rawArgv);
     ~DraveloApp() override;
 
     bool OnInit() override;
@@ -51,6 +53,9 @@ public:
 
 private:
     void postCommand(int id);
+
+    int rawArgc_;
+    char** rawArgv_;
 };
 
 // The main window's size on a screen of this size: 90 %, at most 800 x 600.

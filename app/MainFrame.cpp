@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include "app/FileDialogPath.h"
 #include "app/core/AppCore.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/LogProducer.h"
@@ -54,7 +55,7 @@ MainFrame::MainFrame(const Services& services, wxWindow* parent, wxWindowID id, 
                             save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR)
                                  : (wxFD_OPEN | wxFD_CHANGE_DIR),
                             wxDefaultPosition, wxDefaultSize, "filedlg");
-        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+        return dialog.ShowModal() == wxID_OK ? chosenPath(dialog) : wxString();
     };
     showMessage = [](const wxString& text, const wxString& caption, wxWindow* parent) {
         wxMessageDialog(parent, text, caption, parent ? wxOK : (wxOK | wxCENTRE)).ShowModal();

@@ -11,9 +11,14 @@
 static constexpr bool kWindowedModeBuilt = true;
 
 int main(int argc, char** argv) {
+    // The program reads its command line itself, from the bytes given. The
+    // toolkit gets the program's name alone: it would warn about (in windowed
+    // mode, in a box) and drop an argument that is not text in the locale's
+    // encoding, such as a file name.
+    int toolkitArgc = 1;
     // Decide before any toolkit starts: -h, -v, a bad -m and -c need no display.
     {
-        wxInitializer console(argc, argv);
+        wxInitializer console(toolkitArgc, argv);
         if (!console.IsOk()) return 1;
         CmdLineOptions options;
         const int result = options.parse(argc, argv);
@@ -26,6 +31,6 @@ int main(int argc, char** argv) {
     // Scroll bars that stay on screen, unless the user chose otherwise: the
     // list's position in a long capture should be visible at a glance.
     setenv("GTK_OVERLAY_SCROLLING", "0", 0);
-    wxApp::SetInstance(new DraveloApp());
-    return wxEntry(argc, argv);
+    wxApp::SetInstance(new DraveloApp(argc, argv));
+    return wxEntry(toolkitArgc, argv);
 }

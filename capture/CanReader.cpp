@@ -2,6 +2,7 @@
 
 #include "capture/CanFrame.h"
 #include "capture/DraveloError.h"
+#include "capture/SourceFailure.h"
 #include "capture/Utils.h"
 #include "card/CanIntf.h"
 
@@ -33,10 +34,14 @@ bool CanReader::getFrame(CanFrame& frame) {
         bitCount += frameBits(frame);
         produced = true;
     } catch (const DraveloError& e) {
-        if (e.code != kTimeoutCode) throw;
+        if (e.code != kTimeoutCode) {
+            noteFailure(e);
+            throw;
+        }
         now = static_cast<uint32_t>(nowMicroseconds());
         produced = false;
     }
+    failing = false;
     updateLoad(now);
     return produced;
 }
@@ -53,4 +58,15 @@ void CanReader::updateLoad(uint32_t now) {
     lastLoadTime = now;
     bitCount = 0;
     port->setBusLoad(load);
+}
+
+void CanReader::noteFailure(const DraveloError& error) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!failing) {
+        failing = true;
+        failingSince = now;
+        return;
+    }
+    if (now - failingSince >= kGiveUpAfter)
+        throw SourceFailure("Error reading CAN port: " + error.message());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
 #include "capture/FrameProducer.h"
 
 class CanIntf;
+class DraveloError;
 
 // A card port as a frame source: reads one frame at a time with a 200 ms
 // wait, makes its time stamp count from the capture start, and keeps the
@@ -25,9 +27,15 @@ public:
     CanReader(const CanReader&) = delete;
     CanReader& operator=(const CanReader&) = delete;
 
-    // False when no frame came within the wait; any driver error other than a
-    // time-out passes on.
+    // False when no frame came within the wait. A driver error other than a
+    // time-out passes on; once reads have failed without a break for
+    // kGiveUpAfter, SourceFailure "Error reading CAN port: " with its text.
     bool getFrame(CanFrame& frame) override;
+
+    // A one-off failure is retried; a port whose reads fail this long without
+    // a frame or a time-out between them is gone (its device vanished, the
+    // driver went away) and will not come back on this handle.
+    static constexpr std::chrono::milliseconds kGiveUpAfter{1000};
 
     // The bits a frame takes in the load figure: 48 (68 with a 29-bit
     // identifier) plus 8 per data byte.
@@ -35,6 +43,7 @@ public:
 
 private:
     void updateLoad(uint32_t now);
+    void noteFailure(const DraveloError& error);
 
     uint32_t startTime;
     uint32_t lastLoadTime;
@@ -42,4 +51,6 @@ private:
     uint32_t bitCount = 0;
     std::unique_ptr<CanIntf> port;
     double loadFactor;
+    bool failing = false;  // the last read failed
+    std::chrono::steady_clock::time_point failingSince;
 };

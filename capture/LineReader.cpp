@@ -18,10 +18,13 @@ bool LineReader::fill() {
         const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
         if (n > 0) {
             end_ += static_cast<size_t>(n);
+            hasRead_ = true;
             return true;
         }
         if (n < 0 && errno == EINTR) continue;
-        return false;  // the end for now; a read error ends the file as well
+        atEnd_ = n == 0;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) error_ = errno;
+        return false;
     }
 }
 
@@ -68,8 +71,9 @@ bool LineReader::next(std::string_view& line, bool holdPartial) {
             }
             begin_ = end_ = 0;
         }
-        if (fill()) continue;
-        if (holdPartial || (begin_ == end_ && !inLong_)) return false;
+        // After a failed read the file is not asked again.
+        if (error_ == 0 && fill()) continue;
+        if (error_ != 0 || holdPartial || (begin_ == end_ && !inLong_)) return false;
         // The last line of the file has no line end.
         const size_t size = end_ - begin_;
         if (inLong_) {

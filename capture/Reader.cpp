@@ -9,6 +9,7 @@
 #include "capture/EndOfFileException.h"
 #include "capture/FilterSource.h"
 #include "capture/MessageStore.h"
+#include "capture/SourceFailure.h"
 
 namespace {
 // After a source fails twice in a row, it is asked again only after this
@@ -82,12 +83,19 @@ void Reader::readOne(CanFrame& frame) {
         // A failed read or add loses that frame only; the source is asked again.
         if (++failures_ > 1) pause(kFailurePause);
     } catch (const EndOfFileException&) {
-        endOfFile_.store(true, std::memory_order_release);
-        if (events_) events_->readerFileEnded();
+        finish();
+    } catch (const SourceFailure& failure) {
+        // Said once, before the end, so the user learns why the frames stop.
+        if (events_) events_->reportError(failure.message());
+        finish();
     } catch (const std::exception&) {
         // Anything else leaves the source in an unknown state: this reader is
         // done, and it ends as a finished file does, so the run can end.
-        endOfFile_.store(true, std::memory_order_release);
-        if (events_) events_->readerFileEnded();
+        finish();
     }
+}
+
+void Reader::finish() {
+    endOfFile_.store(true, std::memory_order_release);
+    if (events_) events_->readerFileEnded();
 }

@@ -16,7 +16,8 @@ struct CanFrame;
 
 // A reader thread: asks its source for frames, passes each through the
 // active filter and adds the accepted ones to the store. When its log file
-// ends it reports readerFileEnded() once and idles until it is deleted.
+// ends, or its source fails for good, it reports readerFileEnded() once and
+// idles until it is deleted.
 // Owned by the read manager; deleting it stops the thread, waits for it and
 // deletes the source.
 class Reader {
@@ -32,6 +33,7 @@ public:
     void start();
     // Asks the thread to end without waiting for it.
     void requestStop();
+    // Its file has ended or its source has failed: it reads no more.
     bool endOfFile() const { return endOfFile_.load(std::memory_order_acquire); }
 
 protected:
@@ -41,6 +43,7 @@ protected:
 
 private:
     void readOne(CanFrame& frame);
+    void finish();
     // Sleeps up to the given time; true when the thread is to end.
     bool pause(std::chrono::milliseconds time);
     bool stopping() const { return stop_.load(std::memory_order_acquire); }

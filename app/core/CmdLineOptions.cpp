@@ -3,6 +3,10 @@
 #include <wx/cmdline.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "capture/FileNames.h"
 
 CmdLineOptions cmdLineOptions;
 
@@ -33,7 +37,15 @@ const wxCmdLineEntryDesc kOptionTable[] = {
 }  // namespace
 
 int CmdLineOptions::parse(int argc, char** argv) {
-    wxCmdLineParser parser(kOptionTable, argc, argv);
+    // The arguments are bytes: a -f name that is not text in the locale's
+    // encoding is still a name to open, so each argument is taken as a file
+    // name is, and the bytes of -f come back exactly.
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < argc; ++i) texts.push_back(fileNameFromBytes(argv[i]).ToStdWstring());
+    std::vector<wchar_t*> args;
+    for (std::wstring& text : texts) args.push_back(text.data());
+    args.push_back(nullptr);
+    wxCmdLineParser parser(kOptionTable, argc, args.data());
     const int result = parser.Parse();
     if (result != 0) {
         exitStatus = result < 0 ? 0 : 1;  // -1 is the help option

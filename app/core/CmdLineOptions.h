@@ -8,6 +8,7 @@ class CmdLineOptions {
 public:
     // 0: go on. Anything else: start-up stops (help, a parse error, -v, a bad -m).
     int parse(int argc, char** argv);
+    // The -f name as FileNames.h carries it: its bytes are those given.
     wxString getLogFile() const { return logFile; }
 
     int baudRate = 1000000;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/core/CmdLineOptions.h"
+#include "capture/FileNames.h"
 
 namespace {
 
@@ -79,6 +80,14 @@ TEST(CmdLineOptions, EachOptionSetsItsField) {
         EXPECT_EQ(p.options.client, c.client);
         EXPECT_EQ(p.options.serverAddress, c.address);
         EXPECT_EQ(p.options.port, 8500);  // -p is accepted, never stored
+    }
+}
+
+TEST(CmdLineOptions, AFileNameKeepsItsBytesWhateverTheyAre) {
+    for (const std::string name : {"x_\xff\xfe.log", "caf\xc3\xa9.log", "a\xc3.log"}) {
+        Parsed p = parseArgs({"-f", name});
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(fileNameBytes(p.options.getLogFile()), name);
     }
 }
 

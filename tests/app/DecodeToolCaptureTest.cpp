@@ -1,7 +1,9 @@
 // The decode tool capturing from simulated card ports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/RunProgram.h"
@@ -61,6 +63,47 @@ TEST(DecodeToolCapture, APortThatCannotBeOpenedIsReportedAndNothingPrinted) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(sim.show(0, "open"), 0);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    size_t begin = 0;
+    for (size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        all.push_back(text.substr(begin, end - begin));
+    return all;
+}
+
+TEST(DecodeToolCapture, PortsThatDieDuringTheCaptureAreReportedOnceAndTheToolFails) {
+    const struct {
+        const char* what;
+        bool stopSimulator;  // else port 0 vanishes
+        size_t reports;
+    } cases[] = {{"a port vanishes", false, 1}, {"the simulator ends", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimProcess sim(1, {"--traffic", "0:canopen", "--traffic", "1:canopen"});
+        ASSERT_TRUE(sim.ready()) << sim.error();
+        RunOptions options;
+        options.timeoutSeconds = 60;
+        RunningProgram tool(kTool,
+                            {"--mode", "raw", "--capture", "0", "--capture", "1", "--seconds", "4"},
+                            options);
+        // Both ports capture for a while before one dies.
+        for (int i = 0; i < 500 && (sim.show(0, "open") != 1 || sim.show(1, "open") != 1); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (c.stopSimulator)
+            sim.stop();
+        else
+            ASSERT_EQ(sim.control("vanish 0"), "ok");
+        const ProgramResult r = tool.finish();
+        EXPECT_EQ(r.status, 1);
+        const std::vector<std::string> reports = lines(r.err);
+        EXPECT_EQ(reports.size(), c.reports) << r.err;
+        for (const std::string& report : reports)
+            EXPECT_EQ(report.rfind("Error reading CAN port: ", 0), 0u) << report;
+        EXPECT_NE(r.out, "");  // the frames stored before are printed
+    }
 }
 
 TEST(DecodeToolCapture, CaptureOptionsThatDoNotFitAreRefused) {

@@ -224,6 +224,26 @@ TEST_F(PlayWithTwoCards, WhenNoPortOpensTheWindowIsIdleAgain) {
     EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
 }
 
+TEST_F(PlayWithTwoCards, PortsThatVanishAreReportedAndTheLastOneEndingLeadsBackToIdle) {
+    choose(0, 1, 0, true);  // ports 0 (monitored by default) and 1
+    fx.command(ID_PLAY);
+    ASSERT_TRUE(capturing());
+    ASSERT_EQ(fx.core.readManager().readerCount(), 2);
+
+    ASSERT_EQ(sim.control("vanish 0"), "ok");
+    ASSERT_TRUE(pumpUntil([&] { return fx.core.readManager().readerCount() == 1; }, 20000));
+    EXPECT_TRUE(capturing());  // port 1 goes on
+    ASSERT_EQ(fx.events.errors().size(), 1u);
+
+    ASSERT_EQ(sim.control("vanish 1"), "ok");
+    ASSERT_TRUE(pumpUntil([&] { return fx.toolEnabled(ID_PLAY); }, 20000));
+    EXPECT_EQ(fx.core.readManager().readerCount(), 0);
+    const std::vector<std::string> errors = fx.events.errors();
+    ASSERT_EQ(errors.size(), 2u);  // once each
+    for (const std::string& error : errors)
+        EXPECT_EQ(error.rfind("Error reading CAN port: ", 0), 0u) << error;
+}
+
 TEST_F(PlayWithTwoCards, AFirmwareUpdateStopsTheCaptureThroughThePostedStop) {
     TempDir dir;
     fx.command(ID_PLAY);  // card 0's first port, as monitored by default

@@ -1,7 +1,9 @@
 // The card-port source and ReadManager::openCanPort against the simulator.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "capture/CanReader.h"
 #include "capture/DraveloError.h"
@@ -211,6 +213,36 @@ TEST_F(OpenCanPortTest, APortWithoutAFreeReaderSlotIsClosedAgain) {
     EXPECT_EQ(sim.show(0, "open"), 0);
     manager.stopAll();
     EXPECT_TRUE(manager.openCanPort(0, 0));  // so a later capture can have it
+}
+
+TEST_F(OpenCanPortTest, APortThatVanishesIsReportedOnceAndEndsWhileTheOtherGoesOn) {
+    manager.resetStartTime();
+    ASSERT_TRUE(manager.openCanPort(0, 2));
+    ASSERT_TRUE(manager.openCanPort(1, 2));
+    const uint32_t start = manager.startTime();
+    rx(0, 0x01, 0x55, start + 1, {0xA1});
+    ASSERT_TRUE(waitForStored(store, 1));
+
+    ASSERT_EQ(sim.control("vanish 0"), "ok");
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    ASSERT_EQ(events.errors().size(), 1u);
+    EXPECT_EQ(events.errors()[0].rfind("Error reading CAN port: ", 0), 0u) << events.errors()[0];
+
+    rx(1, 0x01, 0x56, start + 2, {0xB2});
+    ASSERT_TRUE(waitForStored(store, 2));
+    const std::vector<CanFrame> frames = storedFrames(store);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].id, 0x55u);  // what came before stays
+    EXPECT_EQ(frames[1].id, 0x56u);
+
+    // Said once, however long the port stays gone.
+    std::this_thread::sleep_for(CanReader::kGiveUpAfter + std::chrono::milliseconds(300));
+    EXPECT_EQ(events.errors().size(), 1u);
+    EXPECT_EQ(events.fileEnded(), 1);
+    manager.reapFinished();
+    EXPECT_EQ(manager.readerCount(), 1);
+    EXPECT_EQ(events.stops(), 0);
+    manager.stopAll();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +96,29 @@ TEST(LineReader, AGrowingFileGivesOnlyWholeLines) {
     EXPECT_FALSE(reader.next(line, true));
     ::close(in);
     ::close(out);
+}
+
+// A terminal's master side whose other side wrote and went away: what was
+// written reads, then every read fails with EIO, as a failing disk's would.
+TEST(LineReader, LinesBeforeAFailedReadAreGivenThenTheErrorNotAnEnd) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const std::string written = "1 CAN0: 0x1 -\n2 CAN0: 0x2 -\n3 CAN0: 0x3";  // the last cut short
+    ASSERT_EQ(::write(slave, written.data(), written.size()), ssize_t(written.size()));
+    ::close(slave);
+
+    LineReader reader(master);
+    std::vector<std::string> got;
+    std::string_view line;
+    while (reader.next(line, false)) got.emplace_back(line);
+    EXPECT_EQ(got, (std::vector<std::string>{"1 CAN0: 0x1 -", "2 CAN0: 0x2 -"}));
+    EXPECT_EQ(reader.error(), EIO);
+    EXPECT_FALSE(reader.next(line, false));  // and it stays failed
+    ::close(master);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "capture/DraveloError.h"
 #include "capture/FilterSource.h"
 #include "capture/MessageStore.h"
 #include "capture/ReadManager.h"
+#include "capture/SourceFailure.h"
 #include "capture/Utils.h"
 #include "tests/support/CaptureDoubles.h"
 #include "tests/support/TempDir.h"
@@ -178,6 +183,36 @@ TEST_F(ReadManagerTest, ASourceErrorLosesNoFrame) {
     manager.addProducer(std::make_unique<FlakyProducer>());
     ASSERT_TRUE(events.waitForFileEnded(1));
     EXPECT_EQ(store.lastIndex(), 199);
+}
+
+// Fifty frames, then a failure that ends the source for good.
+class FailingProducer : public ScriptedProducer {
+public:
+    FailingProducer() : ScriptedProducer(0, 1000) {}
+    bool getFrame(CanFrame& frame) override {
+        if (given_ == 50) throw SourceFailure("Error reading log file: f.log: Input/output error");
+        ++given_;
+        return ScriptedProducer::getFrame(frame);
+    }
+
+private:
+    int given_ = 0;
+};
+
+TEST_F(ReadManagerTest, ASourceThatFailsIsReportedOnceAndEndsAsAFinishedFileDoes) {
+    manager.addProducer(std::make_unique<IdleProducer>());  // goes on meanwhile
+    manager.addProducer(std::make_unique<FailingProducer>());
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    EXPECT_EQ(store.lastIndex(), 49);  // what came before stays
+    EXPECT_EQ(events.errors(),
+              std::vector<std::string>{"Error reading log file: f.log: Input/output error"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(events.errors().size(), 1u);
+    EXPECT_EQ(events.fileEnded(), 1);
+    manager.reapFinished();
+    EXPECT_EQ(manager.readerCount(), 1);
+    EXPECT_EQ(events.stops(), 0);
+    manager.stopAll();
 }
 
 TEST_F(ReadManagerTest, StopAllEndsRunningReadersAndNothingIsAddedAfterIt) {

@@ -15,3 +15,8 @@ ToolEvents::Command ToolEvents::next() {
     queue_.pop_front();
     return command;
 }
+
+void ToolEvents::reportError(const wxString& text) {
+    errorReported_ = true;
+    ConsoleEvents::reportError(text);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,12 +15,15 @@ public:
 
     void readerFileEnded() override { post(kReaderFinished); }
     void stopRequested() override { post(kStop); }
+    void reportError(const wxString& text) override;
 
     Command next();  // waits for the next command
+    bool errorReported() const { return errorReported_.load(); }
 
 private:
     void post(Command command);
 
+    std::atomic<bool> errorReported_{false};
     std::mutex lock_;
     std::condition_variable posted_;
     std::deque<Command> queue_;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/core/AppCore.h"
+#include "capture/FileNames.h"
 #include "filters/FilterSetup.h"
 #include "tests/decode/DecodeOptions.h"
 #include "tests/decode/RowPrinter.h"
@@ -75,7 +76,10 @@ int main(int argc, char** argv) {
     DecodeOptions options;
     if (const int status = parseDecodeOptions(argc, argv, options)) return status;
 
-    wxInitializer library(argc, argv);
+    // The arguments are read above from their bytes; the library would warn
+    // about a file name that is not text in the locale's encoding.
+    int libraryArgc = 1;
+    wxInitializer library(libraryArgc, argv);
     if (!library.IsOk()) {
         std::fprintf(stderr, "dravelo-decode: cannot initialise wxWidgets\n");
         return 1;
@@ -99,13 +103,14 @@ int main(int argc, char** argv) {
     } else {
         bool allOpen = true;
         for (const std::string& file : options.files)
-            allOpen =
-                core.readManager().openLogFile(wxString(file.c_str(), *wxConvFileName)) && allOpen;
+            allOpen = core.readManager().openLogFile(fileNameFromBytes(file)) && allOpen;
         if (!allOpen) return 2;  // the core stops the readers that did open
         waitForAllFiles(core.readManager(), events);
     }
 
     RowPrinter(*core.store(), *core.parser(), options).printAll();
     wxLog::FlushActive();
-    return 0;
+    // A source that failed while it was read has been reported; what it gave
+    // before is printed, but the run is not complete.
+    return events.errorReported() ? 1 : 0;
 }

@@ -34,6 +34,7 @@ FrameFixture::FrameFixture(int mode, int32_t capacity) {
         if (event.GetEventObject() == frame) frameGone = true;
         event.Skip();
     });
+    windowChooseFile = frame->chooseFile;
     frame->chooseFile = [this](bool) {
         ++filesAsked;
         return nextPath;

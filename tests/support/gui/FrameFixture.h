@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     bool frameGone = false;
     wxString nextPath;
     int filesAsked = 0;
+    // The window's own file dialog, which the fixture replaces.
+    std::function<wxString(bool save)> windowChooseFile;
     struct Message {
         std::string text;
         std::string caption;

@@ -1,5 +1,6 @@
 #include "capture/LogProducer.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "capture/CaptureEvents.h"
 #include "capture/DraveloError.h"
+#include "capture/FileNames.h"
 #include "capture/LogLineFormat.h"
 #include "capture/MessageStore.h"
 #include "capture/StoreCursor.h"
@@ -22,16 +24,31 @@ constexpr std::chrono::milliseconds kPassInterval(100);
 constexpr size_t kBatch = 1024;
 // The writer runs below normal priority (30 on a 0-100 scale, nice 8).
 constexpr int kWriterNice = 8;
+
+// Creates or truncates the file by the bytes of its name. The open never
+// waits: a FIFO that no one reads would hold the caller (the GUI thread, when
+// the window saves) until a reader came, so it is refused instead. Writes
+// block as usual once it is open: they happen on the writer's own thread.
+FILE* createLogFile(const wxString& fileName) {
+    const int fd = ::open(fileNameBytes(fileName).c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    FILE* file = nullptr;
+    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "wb");
+    if (!file) ::close(fd);
+    return file;
+}
 }  // namespace
 
 LogProducer::LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName,
                          bool follow)
-    : store_(store), events_(events), fileName_(fileName), stop_(!follow) {
+    : store_(store), events_(events), fileName_(fileNameForDisplay(fileName)), stop_(!follow) {
     // Taken here, not on the thread: a clear that comes before the thread
     // runs must not change what is saved.
     if (!follow) snapshot_ = std::make_unique<StoreSnapshot>(store);
-    file_ = std::fopen(static_cast<const char*>(fileName.fn_str()), "wb");
-    if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName);
+    file_ = createLogFile(fileName);
+    if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName_);
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     try {
         thread_ = std::thread(&LogProducer::entry, this);

@@ -52,7 +52,7 @@ private:
     MessageStore& store_;
     std::unique_ptr<StoreSnapshot> snapshot_;  // what a writer without follow writes
     CaptureEvents* events_;
-    wxString fileName_;
+    wxString fileName_;  // as messages show it
     std::mutex lock_;  // guards stop_, file_ and failed_
     std::condition_variable wake_;
     bool stop_;

@@ -1,11 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/CaptureEvents.h"
 #include "capture/DraveloError.h"
+#include "capture/FileNames.h"
 #include "capture/LogProducer.h"
 #include "capture/MessageStore.h"
 #include "tests/support/TempDir.h"
@@ -113,6 +122,79 @@ TEST(LogProducer, AFailedWriteIsReported) {
     ASSERT_EQ(events.errors.size(), 1u);
     EXPECT_EQ(events.errors[0], "Error writing log file: /dev/full");
     EXPECT_EQ(events.writerStopped, 1);
+}
+
+// Opens a FIFO's reading end after a few seconds unless dismissed first, so
+// that a save that waits for a reader is released and the test fails instead
+// of hanging.
+class FifoReaderWatchdog {
+public:
+    explicit FifoReaderWatchdog(const std::string& path)
+        : thread_([this, path] {
+              std::unique_lock<std::mutex> locker(lock_);
+              if (dismissed_.wait_for(locker, std::chrono::seconds(5), [this] { return done_; }))
+                  return;
+              fired_ = true;
+              fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+          }) {}
+    ~FifoReaderWatchdog() {
+        dismiss();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool dismiss() {
+        {
+            std::lock_guard<std::mutex> locker(lock_);
+            done_ = true;
+        }
+        dismissed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        return fired_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable dismissed_;
+    bool done_ = false;
+    bool fired_ = false;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+TEST(LogProducer, SavingToAFifoThatNoOneReadsIsRefusedWithoutWaiting) {
+    MessageStore store(4);
+    store.add(frame(0, 1, 0, 1, {}));
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.log");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoReaderWatchdog watchdog(fifo);
+    try {
+        LogProducer writer(store, nullptr, fifo, false);
+        writer.wait();
+        ADD_FAILURE() << "a FIFO with no reader was taken as the log file";
+    } catch (const DraveloError& e) {
+        EXPECT_EQ(e.code, 12);
+        EXPECT_EQ(e.message(), "Unable to open log file: " + fifo);
+    }
+    EXPECT_FALSE(watchdog.dismiss()) << "the open waited for a reader";
+}
+
+TEST(LogProducer, SavesUnderTheExactBytesOfANameThatIsNotUTF8) {
+    MessageStore store(4);
+    store.add(frame(0, 1, 0, 1, {}));
+    store.add(frame(0, 2, 0, 2, {}));
+    TempDir dir;
+    const std::string bytes = dir.file("x_\xff\xfe.log");
+    CountingEvents events;
+    {
+        LogProducer writer(store, &events, fileNameFromBytes(bytes), false);
+        writer.wait();
+    }
+    EXPECT_TRUE(events.errors.empty());
+    std::ifstream in(bytes, std::ios::binary);
+    ASSERT_TRUE(in) << "no file under the name's own bytes";
+    int lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    EXPECT_EQ(lines, 2);
 }
 
 }  // namespace

@@ -82,6 +82,19 @@ void MsgListData::applySize() {
     }
     drawnCount_ = 0;
     hOffset_ = 0;
+    // Frames stored before this layout placed the top row for the page size
+    // of the one before (none yet at start-up, when a log is read before the
+    // first layout): a list that follows would stop short of the last frame
+    // and show nothing. Place it again for this page.
+    // Under the store lock, as the store itself calls it, so that a reader
+    // adding meanwhile cannot be overtaken by an older range.
+    {
+        wxCriticalSectionLocker storeLocker(store_->lock());
+        int32_t first = 0;
+        int32_t last = -1;
+        const int32_t count = store_->getRange(&first, &last);
+        if (count > 0) storeChanged(first, last, count);
+    }
     invalidate(false);
 }
 

@@ -137,4 +137,33 @@ TEST(MessageListScrollBar, AnIdleListPaintsNothing) {
     }
 }
 
+// Start-up reads the log given on the command line before the window has
+// had its first layout; the list follows the end, so once laid out it must
+// show the last page, not stop short of it with nothing on the screen.
+TEST(MessageListScrollBar, ALogReadBeforeTheFirstLayoutShowsItsLastPage) {
+    ProgramScrollBars bars;
+    FrameFixture fx(2, 2000000, [](FrameFixture& f) {
+        f.frame->openLogFile(kExample);
+        ASSERT_TRUE(f.waitUntilIdle());
+    });
+    MsgListData* data = fx.frame->messageList()->data();
+    int32_t first = 0;
+    int32_t last = -1;
+    ASSERT_GT(fx.core.store()->getRange(&first, &last), 100);
+    ASSERT_TRUE(pumpUntil([&] { return data->rowsPerPage() > 0 && data->drawnCount() > 0; }))
+        << "no row drawn; top " << data->top() << " of " << last;
+    pumpEvents(300);
+    EXPECT_TRUE(data->follow());
+    EXPECT_EQ(data->top(), last - data->rowsPerPage() + 1);
+    EXPECT_EQ(data->drawnCount(), data->rowsPerPage());
+    // And on the screen: the bottom row holds text.
+    const wxImage screen = captureClientArea(data);
+    const int y0 = (data->rowsPerPage() - 1) * data->rowHeight();
+    int dark = 0;
+    for (int y = y0; y < y0 + data->rowHeight(); ++y)
+        for (int x = 0; x < screen.GetWidth(); ++x)
+            if (screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y) < 384) ++dark;
+    EXPECT_GT(dark, 50);
+}
+
 }  // namespace

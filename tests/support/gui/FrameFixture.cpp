@@ -21,7 +21,8 @@ void FramePoster::post(int id) {
     if (target) wxQueueEvent(target, new wxCommandEvent(wxEVT_MENU, id));
 }
 
-FrameFixture::FrameFixture(int mode, int32_t capacity) {
+FrameFixture::FrameFixture(int mode, int32_t capacity,
+                           const std::function<void(FrameFixture&)>& beforeShow) {
     core.createStore(std::make_unique<MessageStore>(capacity));
     core.connectCapture(&events, nullptr);
     core.setDecoder(mode);
@@ -43,6 +44,7 @@ FrameFixture::FrameFixture(int mode, int32_t capacity) {
         messages.push_back({text.ToStdString(), caption.ToStdString(), parent != nullptr});
     };
     events.target = frame;
+    if (beforeShow) beforeShow(*this);
     frame->Show();
     pumpEvents(50);
 }

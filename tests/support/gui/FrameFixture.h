@@ -31,7 +31,10 @@ private:
 // replaced: the next file path is given by the test, messages are recorded.
 class FrameFixture {
 public:
-    explicit FrameFixture(int mode = 2, int32_t capacity = 2000000);
+    // beforeShow runs once the window is made and before it is shown or has
+    // had a layout, as where start-up reads a log given on the command line.
+    explicit FrameFixture(int mode = 2, int32_t capacity = 2000000,
+                          const std::function<void(FrameFixture&)>& beforeShow = nullptr);
     ~FrameFixture();
 
     void command(int id);

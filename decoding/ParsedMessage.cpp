@@ -3,7 +3,9 @@
 #include <wx/log.h>
 
 MessageFrag* ParsedMessage::getFrag(int line, int position) const {
-    if (line < 0 || line >= kMaxLines || position < 0 || position >= kMaxFrags) return nullptr;
+    if (line < 0 || line >= static_cast<int>(frags.size()) || position < 0 ||
+        position >= kMaxFrags)
+        return nullptr;
     return frags[line][position].get();
 }
 
@@ -32,6 +34,7 @@ void ParsedMessage::addFrag(MessageFrag* frag, int line, int position) {
                    position);
         return;
     }
+    if (line >= static_cast<int>(frags.size())) frags.resize(line + 1);
     frags[line][position] = std::move(owned);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "capture/CanFrame.h"
 #include "decoding/MessageFrag.h"
@@ -30,7 +32,10 @@ public:
     virtual void appendFrag(MessageFrag* frag);
 
     CanFrame frame;
-    std::unique_ptr<MessageFrag> frags[kMaxLines][kMaxFrags];
+    // Lines are made as fragments reach them: most decodes fill a few, and a
+    // decode runs for every frame shown, so no room is set aside (and
+    // cleared, and walked when freed) for lines never used.
+    std::vector<std::array<std::unique_ptr<MessageFrag>, kMaxFrags>> frags;
     int lineCount = 0;
     int fragCount = 0;
 };

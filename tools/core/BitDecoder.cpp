@@ -25,8 +25,11 @@ int BitDecoder::addBit(int bit) {
         endBit = dlc * 8 + 36;
         shiftRegister = 0;
     }
-    for (int k = 0; k < dlc && k < 8; ++k) {
-        if (bitCount == 27 + 8 * k) {
+    // Data byte k ends at bit 27 + 8k; worked out rather than searched for,
+    // as this runs for every bit of every candidate start of a recording.
+    if (bitCount >= 27 && (bitCount - 27) % 8 == 0) {
+        const int k = (bitCount - 27) / 8;
+        if (k < dlc && k < 8) {
             data[k] = static_cast<uint8_t>(shiftRegister & 0xFF);
             shiftRegister = 0;
         }

@@ -33,12 +33,21 @@ bool BusAnalyzer::decodesFrameAt(int start) const {
     BitTiming timing(decoder, samplesPerBit);
     int previousTx = level(samples[start], txMask);
     int result = 0;
+    // The identifier is final from bit 12 on and the length from bit 19:
+    // once either is not 0 this is no test frame, so the rest of the
+    // recording need not be decoded from here (every candidate start is
+    // tried).
+    auto ruledOut = [&decoder] {
+        return (decoder.bitCount >= 12 && decoder.identifier != 0) ||
+               (decoder.bitCount >= 19 && decoder.dlc != 0);
+    };
     for (int j = start + 1; j < sampleCount && result == 0; ++j) {
         result = timing.advance((samples[j] & 0xFFF) + 1, previousTx);
         if (result != 0) break;
         const int tx = level(samples[j], txMask);
         if (tx != previousTx) result = timing.edge(tx);
         previousTx = tx;
+        if (ruledOut()) return false;
     }
     for (int extra = 0; extra < 20 && result == 0; ++extra) result = decoder.addBit(1);
     return result == 1 && decoder.identifier == 0 && decoder.dlc == 0;

@@ -1,5 +1,6 @@
 #include "decoding/Parser.h"
 
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 
 int Parser::signedType(const CanFrame& frame) {
@@ -12,7 +13,9 @@ int Parser::signedLength(const CanFrame& frame) {
     return l >= 16 ? l - 32 : l;
 }
 
-wxString Parser::parse(CanFrame& frame, ParsedMessage* detail) { return plainDecode(frame, detail); }
+wxString Parser::parse(CanFrame& frame, ParsedMessage* detail) {
+    return plainDecode(frame, detail);
+}
 
 ParsedMessage* Parser::parseDetail(CanFrame& frame) {
     // The copy is taken before decoding: flag bits set while decoding land
@@ -30,11 +33,12 @@ void Parser::relatedMessages(int32_t index, wxArrayInt& out) {
 namespace {
 void addIdAndLengthLines(const CanFrame& frame, int type, int length, ParsedMessage* detail) {
     if (frame.id & ID_EXTENDED)
-        detail->newLine(-1, wxString::Format("CAN message ID (extended 29-bit ID): 0x%08x",
-                                             frame.id & 0x1FFFFFFF), 0);
+        detail->newLine(
+            -1, formatText("CAN message ID (extended 29-bit ID): 0x%08x", frame.id & 0x1FFFFFFF),
+            0);
     else
         detail->newLine(
-            -1, wxString::Format("CAN message ID (standard 11-bit ID): 0x%03x", frame.id & 0x7FF), 0);
+            -1, formatText("CAN message ID (standard 11-bit ID): 0x%03x", frame.id & 0x7FF), 0);
 
     wxString text;
     if (type == FRAME_REMOTE)
@@ -42,7 +46,7 @@ void addIdAndLengthLines(const CanFrame& frame, int type, int length, ParsedMess
     else if ((frame.flags & FLAG_LENGTH_MASK) == 0)
         text = "No data passed with message";
     else
-        text = wxString::Format("Message contains %d bytes of data", length);
+        text = formatText("Message contains %d bytes of data", length);
     detail->newLine(0, length, text, 0);
 }
 
@@ -69,7 +73,7 @@ wxString Parser::plainDecode(CanFrame& frame, ParsedMessage* detail) {
         case FRAME_DATA:
             if (length > 8 || length < 0) {
                 frame.flags |= FLAG_ERROR;
-                summaryText = wxString::Format("ERROR: CAN frame with %d bytes of data", length);
+                summaryText = formatText("ERROR: CAN frame with %d bytes of data", length);
             } else {
                 summaryText = hexBytes(frame, length);
             }
@@ -86,10 +90,9 @@ wxString Parser::plainDecode(CanFrame& frame, ParsedMessage* detail) {
                 detail->newLine(0, "New value for transmit error counter", 0);
                 detail->newLine(1, "New value for receive error counter", 0);
             }
-            return wxString::Format("Error counter info - Tx: %d, Rx: %d", frame.data[0],
-                                    frame.data[1]);
+            return formatText("Error counter info - Tx: %d, Rx: %d", frame.data[0], frame.data[1]);
         default:
             frame.flags |= FLAG_ERROR;
-            return wxString::Format("Unknown frame type: %d", type);
+            return formatText("Unknown frame type: %d", type);
     }
 }

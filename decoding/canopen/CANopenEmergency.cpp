@@ -1,5 +1,6 @@
 // Emergency (EMCY) messages.
 #include "capture/Utils.h"
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenNames.h"
 #include "decoding/canopen/CANopenParser.h"
@@ -12,7 +13,7 @@ wxString CANopenParser::parseEmergency(CanFrame& frame, ParsedMessage* detail) {
     CANopenNode* node = findNode(frame.port, nodeId);
     if (!node) return summary.add("Error locating node").str();
 
-    if (detail) detail->newLine(-1, wxString::Format("Emergency message from node %d", nodeId), 1);
+    if (detail) detail->newLine(-1, formatText("Emergency message from node %d", nodeId), 1);
     if (signedType(frame) == FRAME_REMOTE) {
         frame.flags |= FLAG_ERROR;
         if (detail) detail->newLine(0, "Remote request to emergency object is not valid", 2);
@@ -34,17 +35,16 @@ wxString CANopenParser::parseEmergency(CanFrame& frame, ParsedMessage* detail) {
     const wxString text = node->emergencyText(code, reg);
 
     if (detail) {
-        detail->newLine(0, 2, wxString::Format("Emergency error code: 0x%04x - ", code) + text, 0);
-        detail->newLine(
-            2, wxString::Format("Error register: 0x%02x (%s)", reg, bitMaskText(reg, 0xFF)), 0);
+        detail->newLine(0, 2, formatText("Emergency error code: 0x%04x - ", code) + text, 0);
+        detail->newLine(2, formatText("Error register: 0x%02x (%s)", reg, bitMaskText(reg, 0xFF)),
+                        0);
         for (int bit = 0; bit < 8; ++bit) {
             const uint8_t mask = static_cast<uint8_t>(1u << bit);
             if (reg & mask)
-                detail->appendFrag(
-                    2,
-                    wxString::Format("Bit %d set (%s) - %s", bit, bitMaskText(mask, mask),
-                                     errorRegisterBitName(bit)),
-                    0);
+                detail->appendFrag(2,
+                                   formatText("Bit %d set (%s) - %s", bit, bitMaskText(mask, mask),
+                                              errorRegisterBitName(bit)),
+                                   0);
         }
         if (length > 3) {
             detail->newLine(3, length, "Manufacturer specific error information", 0);

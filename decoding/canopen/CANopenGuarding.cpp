@@ -1,5 +1,6 @@
 // Node guarding requests and responses, and boot-up messages.
 #include "capture/Utils.h"
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenNames.h"
 #include "decoding/canopen/CANopenParser.h"
@@ -10,8 +11,7 @@ wxString CANopenParser::parseGuarding(CanFrame& frame, ParsedMessage* detail) {
     const bool request = signedType(frame) == FRAME_REMOTE;
     if (detail)
         detail->newLine(
-            -1, wxString::Format("Node guarding message %s node %d", request ? "to" : "from", node),
-            0);
+            -1, formatText("Node guarding message %s node %d", request ? "to" : "from", node), 0);
     SummaryText summary;
     summary.add(request ? "GUARD->" : "GUARD<-").addInt(node).add(": ");
 
@@ -29,32 +29,28 @@ wxString CANopenParser::parseGuarding(CanFrame& frame, ParsedMessage* detail) {
 
     const uint8_t b = frame.data[0];
     if (detail)
-        detail->newLine(0,
-                        wxString::Format("Node guarding state information: 0x%02x (%s)", b,
-                                         bitMaskText(b, 0xFF)),
-                        0);
+        detail->newLine(
+            0, formatText("Node guarding state information: 0x%02x (%s)", b, bitMaskText(b, 0xFF)),
+            0);
     if (b == 0) {
         if (detail) detail->appendFrag(0, "zero byte indicates boot-up message", 0);
         summary.add("Boot-up message");
     } else {
         // The toggle bit is shown, not checked against the previous answer.
-        if (detail)
-            detail->appendFrag(0, wxString::Format("Toggle bit (%s)", bitMaskText(b, 0x80)), 0);
+        if (detail) detail->appendFrag(0, formatText("Toggle bit (%s)", bitMaskText(b, 0x80)), 0);
         const int state = b & 0x7F;
         if (const char* name = nodeStateName(state)) {
             if (detail)
                 detail->appendFrag(
-                    0,
-                    wxString::Format("Node state %d (%s) - %s", state, bitMaskText(b, 0x7F), name),
-                    0);
+                    0, formatText("Node state %d (%s) - %s", state, bitMaskText(b, 0x7F), name), 0);
             summary.add("node is ").add(name);
         } else {
             frame.flags |= FLAG_ERROR;
             if (detail)
-                detail->appendFrag(0,
-                                   wxString::Format("Node state %d (%s) - Invalid state", state,
-                                                    bitMaskText(b, 0x7F)),
-                                   2);
+                detail->appendFrag(
+                    0,
+                    formatText("Node state %d (%s) - Invalid state", state, bitMaskText(b, 0x7F)),
+                    2);
             summary.add("Badly formed node guard response");
         }
     }

@@ -1,4 +1,5 @@
 // Network management and SYNC messages.
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenNames.h"
 #include "decoding/canopen/CANopenParser.h"
@@ -35,12 +36,11 @@ wxString CANopenParser::parseNmt(CanFrame& frame, ParsedMessage* detail) {
     }
 
     if (detail) {
-        detail->newLine(0, wxString::Format("NMT service code %d: %s", command, name),
-                        commandStyle);
+        detail->newLine(0, formatText("NMT service code %d: %s", command, name), commandStyle);
         if (note)
-            detail->newLine(1, wxString::Format("Node number %d (%s)", node, note), nodeStyle);
+            detail->newLine(1, formatText("Node number %d (%s)", node, note), nodeStyle);
         else
-            detail->newLine(1, wxString::Format("Node number %d", node), 0);
+            detail->newLine(1, formatText("Node number %d", node), 0);
         if (length > 2)
             detail->newLine(2, length, "Unexpected extra data. (only two bytes expected)", 1);
     }

@@ -1,6 +1,7 @@
 // SDO messages (client to server 0x600 + node, server to client 0x580 + node):
 // the checks every SDO frame gets and the dispatch to the decoding of its
 // command.
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenParser.h"
 #include "decoding/canopen/SdoCommandNames.h"
@@ -12,8 +13,7 @@ wxString CANopenParser::parseSdo(CanFrame& frame, ParsedMessage* msg) {
     const bool client = isClientFrame(frame);
     const int node = static_cast<int>(frame.id & 0x7F);
     if (msg)
-        msg->newLine(-1, wxString::Format("SDO message %s node %d", client ? "to" : "from", node),
-                     0);
+        msg->newLine(-1, formatText("SDO message %s node %d", client ? "to" : "from", node), 0);
     if (frame.type() != FRAME_DATA) {
         frame.flags |= FLAG_ERROR;
         if (msg)
@@ -32,7 +32,7 @@ wxString CANopenParser::parseSdo(CanFrame& frame, ParsedMessage* msg) {
         if (msg) msg->newLine("Badly formed SDO message.  Should be 8 bytes long", 1);
     }
 
-    const wxString prefix = wxString::Format(client ? "SDO->%d: " : "SDO<-%d: ", node);
+    const wxString prefix = formatText(client ? "SDO->%d: " : "SDO<-%d: ", node);
     if (frame.links & LINK_BLOCK_UPLOAD) return prefix + parseSdoBlockUpload(frame, msg);
     if (frame.links & LINK_BLOCK_DOWNLOAD) return prefix + parseSdoBlockDownload(frame, msg);
 
@@ -74,9 +74,8 @@ wxString CANopenParser::parseSdo(CanFrame& frame, ParsedMessage* msg) {
 
 void CANopenParser::addControlByteLine(const CanFrame& frame, ParsedMessage* msg) {
     const uint8_t b = frame.data[0];
-    msg->newLine(0, wxString::Format("SDO control byte: 0x%02x (%s)", b, mask(frame, 0xFF)), 0);
+    msg->newLine(0, formatText("SDO control byte: 0x%02x (%s)", b, mask(frame, 0xFF)), 0);
     const int cs = b >> 5;
     if (const char* name = sdoCommandName(isClientFrame(frame), cs))
-        msg->appendFrag(
-            0, wxString::Format("Command Code: %d (%s), %s", cs, mask(frame, 0xE0), name), 0);
+        msg->appendFrag(0, formatText("Command Code: %d (%s), %s", cs, mask(frame, 0xE0), name), 0);
 }

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "decoding/FormatText.h"
+
 ObjectDictionary::ObjectDictionary(uint32_t count, const ObjectInfoRow* rows) {
     entries_.reserve(100);
     insertTable(count, rows);
@@ -42,6 +44,6 @@ ObjectDictionary& objectDictionary() {
 wxString objectDefaultName(uint32_t key) {
     const unsigned index = key >> 16;
     const unsigned subindex = key & 0xFF;
-    if (subindex != 0) return wxString::Format("object 0x%04x.0x%02x", index, subindex);
-    return wxString::Format("object 0x%04x", index);
+    if (subindex != 0) return formatText("object 0x%04x.0x%02x", index, subindex);
+    return formatText("object 0x%04x", index);
 }

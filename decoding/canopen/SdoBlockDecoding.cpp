@@ -3,6 +3,7 @@
 // wrote into the stored frames and on the frame that precedes each one.
 #include "capture/MessageStore.h"
 #include "capture/Utils.h"
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenParser.h"
 #include "decoding/canopen/SdoFrame.h"
@@ -36,58 +37,58 @@ wxString CANopenParser::parseSdoBlockSegment(CanFrame& frame, ParsedMessage* msg
         p = 0;
 
     if (msg) {
-        msg->newLine(
-            0, wxString::Format("Data block control byte: 0x%02x (%s)", b, mask(frame, 0xFF)), 0);
+        msg->newLine(0, formatText("Data block control byte: 0x%02x (%s)", b, mask(frame, 0xFF)),
+                     0);
         msg->appendFrag(0,
-                        wxString::Format((b & 0x80) ? "This is the last segment (%s)"
-                                                    : "More segments still to come (%s)",
-                                         mask(frame, 0x80)),
+                        formatText((b & 0x80) ? "This is the last segment (%s)"
+                                              : "More segments still to come (%s)",
+                                   mask(frame, 0x80)),
                         0);
     }
     if (seq == p + 1) {
         if (msg)
             msg->appendFrag(0,
-                            wxString::Format("Segment number %d (%s)", seq,
-                                             bitMaskText(static_cast<uint8_t>(seq), 0x7F)),
+                            formatText("Segment number %d (%s)", seq,
+                                       bitMaskText(static_cast<uint8_t>(seq), 0x7F)),
                             0);
     } else {
         frame.flags |= FLAG_WARNING;
         if (msg)
             msg->appendFrag(0,
-                            wxString::Format("Segment number %d (%s) isn't one greater then "
-                                             "previous (%d)",
-                                             seq, bitMaskText(static_cast<uint8_t>(seq), 0x7F), p),
+                            formatText("Segment number %d (%s) isn't one greater then "
+                                       "previous (%d)",
+                                       seq, bitMaskText(static_cast<uint8_t>(seq), 0x7F), p),
                             1);
     }
     if (msg) msg->newLine(1, 7, "Message data", 0);
-    return wxString::Format("block %s data segment %d",
-                            isClientFrame(frame) ? "download" : "upload", seq);
+    return formatText("block %s data segment %d", isClientFrame(frame) ? "download" : "upload",
+                      seq);
 }
 
 void CANopenParser::blockSizeText(int k, CanFrame& frame, ParsedMessage* msg) {
     const int v = frame.data[k];
     if (v >= 0x80) {
         frame.flags |= FLAG_ERROR;
-        if (msg) msg->newLine(k, wxString::Format("Illegal block size: %d segments", v), 2);
+        if (msg) msg->newLine(k, formatText("Illegal block size: %d segments", v), 2);
     } else if (msg) {
-        msg->newLine(k, wxString::Format("Block size: %d segments", v), 0);
+        msg->newLine(k, formatText("Block size: %d segments", v), 0);
     }
 }
 
 void CANopenParser::crcSupportText(CanFrame& frame, ParsedMessage* msg) {
     if (!msg) return;
     const char* side = isClientFrame(frame) ? "Client" : "Server";
-    msg->appendFrag(0,
-                    wxString::Format((frame.data[0] & 0x04)
-                                         ? "%s supports generation of CRC on data (%s)"
-                                         : "%s does not support generation of CRC on data (%s)",
-                                     side, mask(frame, 0x04)),
-                    0);
+    msg->appendFrag(
+        0,
+        formatText((frame.data[0] & 0x04) ? "%s supports generation of CRC on data (%s)"
+                                          : "%s does not support generation of CRC on data (%s)",
+                   side, mask(frame, 0x04)),
+        0);
 }
 
 namespace {
 void subCommand(ParsedMessage* msg, const CanFrame& frame, const char* format, uint8_t bits) {
-    if (msg) msg->appendFrag(0, wxString::Format(format, mask(frame, bits)), 0);
+    if (msg) msg->appendFrag(0, formatText(format, mask(frame, bits)), 0);
 }
 
 void sizeInformation(ParsedMessage* msg, const CanFrame& frame) {
@@ -100,21 +101,20 @@ void sizeInformation(ParsedMessage* msg, const CanFrame& frame) {
 void unusedBytesOfLastSegment(ParsedMessage* msg, const CanFrame& frame) {
     if (msg)
         msg->appendFrag(0,
-                        wxString::Format("Last %d (%s) bytes of previous data message did not "
-                                         "contain data",
-                                         (frame.data[0] >> 2) & 7, mask(frame, 0x1C)),
+                        formatText("Last %d (%s) bytes of previous data message did not "
+                                   "contain data",
+                                   (frame.data[0] >> 2) & 7, mask(frame, 0x1C)),
                         0);
 }
 
 void blockCrc(ParsedMessage* msg, const CanFrame& frame) {
-    if (msg)
-        msg->newLine(1, 2, wxString::Format("Message data CRC 0x%04x", getU16(frame.data + 1)), 0);
+    if (msg) msg->newLine(1, 2, formatText("Message data CRC 0x%04x", getU16(frame.data + 1)), 0);
 }
 
 void acknowledgedSequence(ParsedMessage* msg, const CanFrame& frame) {
     if (msg)
-        msg->newLine(
-            1, wxString::Format("Last sequence number correctly received: %d", frame.data[1]), 0);
+        msg->newLine(1, formatText("Last sequence number correctly received: %d", frame.data[1]),
+                     0);
 }
 }  // namespace
 
@@ -122,10 +122,10 @@ void CANopenParser::blockDataSize(CanFrame& frame, ParsedMessage* msg) {
     if (!(frame.data[0] & 0x02))
         checkReservedBytes(frame, msg, 4);
     else if (msg)
-        msg->newLine(4, 4,
-                     wxString::Format("Message data size: %d bytes",
-                                      static_cast<int32_t>(getU32(frame.data + 4))),
-                     0);
+        msg->newLine(
+            4, 4,
+            formatText("Message data size: %d bytes", static_cast<int32_t>(getU32(frame.data + 4))),
+            0);
 }
 
 wxString CANopenParser::parseSdoBlockUpload(CanFrame& frame, ParsedMessage* msg) {
@@ -149,9 +149,9 @@ wxString CANopenParser::parseSdoBlockUpload(CanFrame& frame, ParsedMessage* msg)
                             5, "Protocol switch (i.e. change to normal upload) not allowed", 0);
                     else
                         msg->newLine(5,
-                                     wxString::Format("Protocol may be changed to normal upload if "
-                                                      "data size is <= %d bytes",
-                                                      frame.data[5]),
+                                     formatText("Protocol may be changed to normal upload if "
+                                                "data size is <= %d bytes",
+                                                frame.data[5]),
                                      0);
                 }
                 checkReservedBytes(frame, msg, 6);

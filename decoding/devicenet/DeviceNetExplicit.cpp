@@ -2,7 +2,10 @@
 // opened: header, fragmentation protocol, service byte, class, instance and
 // attribute fields, attribute values, error responses and the allocation of
 // the predefined master/slave connection set.
+#include <cstring>
+
 #include "capture/Utils.h"
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/devicenet/CipTables.h"
 #include "decoding/devicenet/DeviceNetNode.h"
@@ -25,15 +28,23 @@ uint32_t u32At(const CanFrame& frame, int position) {
     return uint32_t(u16At(frame, position)) | (uint32_t(u16At(frame, position + 2)) << 16);
 }
 
-wxString maskText(int value, int mask) {
-    return bitMaskText(static_cast<uint8_t>(value), static_cast<uint8_t>(mask));
+// A copy of its own, so that two in one argument list cannot overwrite each
+// other in bitMaskText's buffer.
+struct MaskText {
+    char text[9];
+};
+
+MaskText maskText(int value, int mask) {
+    MaskText result;
+    memcpy(result.text, bitMaskText(static_cast<uint8_t>(value), static_cast<uint8_t>(mask)),
+           sizeof result.text);
+    return result;
 }
 
 }  // namespace
 
 wxString attributePathText(int classId, int instance, int attribute) {
-    return wxString::Format("class %s, obj: %d, attrib: %d", cipClassName(classId), instance,
-                            attribute);
+    return formatText("class %s, obj: %d, attrib: %d", cipClassName(classId), instance, attribute);
 }
 
 wxString DeviceNetParser::parseExplicit(CanFrame& frame, ParsedMessage* detail,
@@ -47,24 +58,21 @@ wxString DeviceNetParser::parseExplicit(CanFrame& frame, ParsedMessage* detail,
     const bool fragmented = b0 & 0x80;
 
     const wxString prefix = (!fragmented && (b1 & 0x80))
-                                ? wxString::Format("EXP %d<-%d: ", destination, source)
-                                : wxString::Format("EXP %d->%d: ", source, destination);
+                                ? formatText("EXP %d<-%d: ", destination, source)
+                                : formatText("EXP %d->%d: ", source, destination);
     if (detail) {
-        detail->newLine(-1, wxString::Format("Explicit message from %d to %d", source, destination),
-                        0);
+        detail->newLine(-1, formatText("Explicit message from %d to %d", source, destination), 0);
         detail->newLine(
-            0,
-            wxString::Format("Explicit message header byte: 0x%02x (%s)", b0, maskText(b0, 0xFF)),
+            0, formatText("Explicit message header byte: 0x%02x (%s)", b0, maskText(b0, 0xFF).text),
             0);
         detail->appendFrag(
             0,
-            wxString::Format(fragmented ? "Frag bit (%s), this is part of a fragmented message"
-                                        : "Frag bit (%s), this is not a fragmented message",
-                             maskText(b0, 0x80)),
+            formatText(fragmented ? "Frag bit (%s), this is part of a fragmented message"
+                                  : "Frag bit (%s), this is not a fragmented message",
+                       maskText(b0, 0x80).text),
             0);
-        detail->appendFrag(0, wxString::Format("Transaction ID field: (%s)", maskText(b0, 0x40)),
-                           0);
-        detail->appendFrag(0, wxString::Format("MAC ID %d (%s)", b0 & 0x3F, maskText(b0, 0x3F)), 0);
+        detail->appendFrag(0, formatText("Transaction ID field: (%s)", maskText(b0, 0x40).text), 0);
+        detail->appendFrag(0, formatText("MAC ID %d (%s)", b0 & 0x3F, maskText(b0, 0x3F).text), 0);
     }
     if (fragmented) return prefix + explicitFragment(frame, detail);
     return prefix + explicitService(frame, detail, connection, source, destination);
@@ -80,12 +88,12 @@ wxString DeviceNetParser::explicitFragment(CanFrame& frame, ParsedMessage* detai
         "Fragment type %d (%s) - Last fragment", "Fragment type %d (%s) - Acknowledge"};
     if (detail) {
         detail->newLine(
-            1, wxString::Format("Fragmentation protocol byte 0x%02x (%s)", b1, maskText(b1, 0xFF)),
+            1, formatText("Fragmentation protocol byte 0x%02x (%s)", b1, maskText(b1, 0xFF).text),
             0);
-        detail->appendFrag(1, wxString::Format(kTypeTexts[type], type, maskText(b1, 0xC0)), 0);
+        detail->appendFrag(1, formatText(kTypeTexts[type], type, maskText(b1, 0xC0).text), 0);
         if (type != 3)
             detail->appendFrag(
-                1, wxString::Format("Fragment count %d (%s)", count, maskText(b1, 0x3F)), 0);
+                1, formatText("Fragment count %d (%s)", count, maskText(b1, 0x3F).text), 0);
     }
 
     wxString text;
@@ -100,12 +108,12 @@ wxString DeviceNetParser::explicitFragment(CanFrame& frame, ParsedMessage* detai
         } else {
             frame.flags |= FLAG_WARNING;
             if (detail) detail->appendFrag(1, "Illegal fragment count for first fragment.", 1);
-            text = wxString::Format("First fragmented segment with bad count value %d", count);
+            text = formatText("First fragmented segment with bad count value %d", count);
         }
     } else if (type == 1) {
-        text = wxString::Format("Fragment %d", count);
+        text = formatText("Fragment %d", count);
     } else if (type == 2) {
-        text = wxString::Format("Last Fragment %d", count);
+        text = formatText("Last Fragment %d", count);
     } else {
         return fragmentAcknowledge(frame, detail, count);
     }
@@ -124,13 +132,12 @@ wxString DeviceNetParser::fragmentAcknowledge(CanFrame& frame, ParsedMessage* de
     if (status > 1) {
         frame.flags |= FLAG_WARNING;
         if (detail)
-            detail->newLine(2, wxString::Format("Fragment ACK code %d - Invalid code", status), 1);
-        return wxString::Format("Fragment ack for %d, with invalid status byte.", count);
+            detail->newLine(2, formatText("Fragment ACK code %d - Invalid code", status), 1);
+        return formatText("Fragment ack for %d, with invalid status byte.", count);
     }
     const char* statusWord = status == 0 ? "OK" : "TOO MUCH DATA";
-    if (detail)
-        detail->newLine(2, wxString::Format("Fragment ACK code %d - %s", status, statusWord), 0);
-    return wxString::Format("Fragment ack for %d, status %s", count, statusWord);
+    if (detail) detail->newLine(2, formatText("Fragment ACK code %d - %s", status, statusWord), 0);
+    return formatText("Fragment ack for %d, status %s", count, statusWord);
 }
 
 wxString DeviceNetParser::explicitService(CanFrame& frame, ParsedMessage* detail,
@@ -141,14 +148,13 @@ wxString DeviceNetParser::explicitService(CanFrame& frame, ParsedMessage* detail
     const bool response = b1 & 0x80;
     const char* word = response ? "response" : "request";
     if (detail) {
-        detail->newLine(1, wxString::Format("Service field 0x%02x (%s)", b1, maskText(b1, 0xFF)),
-                        0);
+        detail->newLine(1, formatText("Service field 0x%02x (%s)", b1, maskText(b1, 0xFF).text), 0);
         detail->appendFrag(
-            1, wxString::Format("R/R field (%s) - This is a %s message", maskText(b1, 0x80), word),
+            1, formatText("R/R field (%s) - This is a %s message", maskText(b1, 0x80).text, word),
             0);
         detail->appendFrag(1,
-                           wxString::Format("Service code %d (%s) - %s", service,
-                                            maskText(b1, 0x7F), cipServiceName(service)),
+                           formatText("Service code %d (%s) - %s", service, maskText(b1, 0x7F).text,
+                                      cipServiceName(service)),
                            0);
     }
 
@@ -161,14 +167,12 @@ wxString DeviceNetParser::explicitService(CanFrame& frame, ParsedMessage* detail
         connection.lastClass = classId;
         if (detail)
             detail->newLine(p, classWidth,
-                            wxString::Format("Class 0x%04x (%s)", classId, cipClassName(classId)),
-                            0);
+                            formatText("Class 0x%04x (%s)", classId, cipClassName(classId)), 0);
         p += classWidth;
         const int instanceWidth = connection.instance16 ? 2 : 1;
         instance = instanceWidth == 2 ? u16At(frame, p) : byteAt(frame, p);
         connection.lastInstance = instance;
-        if (detail)
-            detail->newLine(p, instanceWidth, wxString::Format("Instance 0x%04x", instance), 0);
+        if (detail) detail->newLine(p, instanceWidth, formatText("Instance 0x%04x", instance), 0);
         p += instanceWidth;
     }
 
@@ -180,7 +184,7 @@ wxString DeviceNetParser::explicitService(CanFrame& frame, ParsedMessage* detail
                                        : wxString("OK");
             const int attribute = byteAt(frame, p);
             connection.lastAttribute = attribute;
-            if (detail) detail->newLine(p, wxString::Format("Attrib 0x%02x", attribute), 0);
+            if (detail) detail->newLine(p, formatText("Attrib 0x%02x", attribute), 0);
             const wxString path = attributePathText(classId, instance, attribute);
             if (service == 0x0E) return "Get " + path;
             return "Set " + path + " to " + attributeValueText(frame, detail, p + 1);
@@ -188,7 +192,7 @@ wxString DeviceNetParser::explicitService(CanFrame& frame, ParsedMessage* detail
         case 0x14: {
             // The code is at bytes 2-3 even in a request; only the line moves.
             const int code = u16At(frame, 2);
-            const wxString text = wxString::Format("Error 0x%04x - ", code) + statusText(code);
+            const wxString text = formatText("Error 0x%04x - ", code) + statusText(code);
             frame.flags |= FLAG_WARNING;
             if (detail) detail->newLine(p, 2, text, 1);
             return text;
@@ -216,20 +220,19 @@ wxString DeviceNetParser::explicitAllocation(CanFrame& frame, ParsedMessage* det
         if (detail) {
             detail->newLine(
                 position,
-                wxString::Format("Allocation choice 0x%02x: %s", choice, maskText(choice, 0xFF)),
-                0);
+                formatText("Allocation choice 0x%02x: %s", choice, maskText(choice, 0xFF).text), 0);
             for (int bit = 7; bit >= 0; --bit)
                 if (choice & (1 << bit))
                     detail->appendFrag(position,
-                                       wxString::Format("%s (%s)", allocationChoiceBitName(bit),
-                                                        maskText(choice, 1 << bit)),
+                                       formatText("%s (%s)", allocationChoiceBitName(bit),
+                                                  maskText(choice, 1 << bit).text),
                                        0);
         }
         DeviceNetNode::find(sourceMac)->allocationChoice[destinationMac & 0x3F] = choice;
         return text;
     }
     const int bodyFormat = frame.data[2];
-    if (detail) detail->newLine(2, wxString::Format("Message body format: %d", bodyFormat), 0);
+    if (detail) detail->newLine(2, formatText("Message body format: %d", bodyFormat), 0);
     // The master asked for the explicit connection of the set.
     if (DeviceNetNode::find(destinationMac)->allocationChoice[sourceMac & 0x3F] & 1)
         ExplicitConnection::createPredefinedSet(destinationMac, sourceMac, bodyFormat);
@@ -243,13 +246,13 @@ wxString DeviceNetParser::attributeValueText(const CanFrame& frame, ParsedMessag
     wxString text;
     if (n == 1) {
         const int value = byteAt(frame, position);
-        text = wxString::Format("0x%02x (%d)", value, value);
+        text = formatText("0x%02x (%d)", value, value);
     } else if (n <= 3) {
         const int value = u16At(frame, position);
-        text = wxString::Format("0x%04x (%d)", value, value);
+        text = formatText("0x%04x (%d)", value, value);
     } else {
         const uint32_t value = u32At(frame, position);
-        text = wxString::Format("0x%08x (%d)", value, static_cast<int32_t>(value));
+        text = formatText("0x%08x (%d)", value, static_cast<int32_t>(value));
     }
     if (detail) detail->newLine(position, n, "Value: " + text, 0);
     return text;

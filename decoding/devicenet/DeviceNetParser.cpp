@@ -1,6 +1,7 @@
 #include "decoding/devicenet/DeviceNetParser.h"
 
 #include "capture/Utils.h"
+#include "decoding/FormatText.h"
 #include "decoding/ParsedMessage.h"
 #include "decoding/devicenet/CipTables.h"
 #include "decoding/devicenet/DeviceNetNode.h"
@@ -19,7 +20,7 @@ wxString groupFourText(int messageId) {
         case 0x2F:
             return "Offline ownership request message";
         default:
-            return wxString::Format("Type 4 DeviceNet message with id %d", messageId);
+            return formatText("Type 4 DeviceNet message with id %d", messageId);
     }
 }
 
@@ -35,18 +36,17 @@ wxString DeviceNetParser::parse(CanFrame& frame, ParsedMessage* detail) {
         return parseExplicit(frame, detail, *connection);
 
     const uint32_t id = frame.id;
-    if ((id & 0x400) == 0)
-        return wxString::Format("Type 1 DeviceNet message, %d", int((id >> 6) & 0xF));
+    if ((id & 0x400) == 0) return formatText("Type 1 DeviceNet message, %d", int((id >> 6) & 0xF));
     if ((id & 0x600) == 0x400) {
         const int messageId = id & 7;
         if (messageId == 7) return parseDupMacCheck(frame, detail);
-        return wxString::Format("Type 2 DeviceNet message, %d", messageId);
+        return formatText("Type 2 DeviceNet message, %d", messageId);
     }
     if ((id & 0x7C0) == 0x7C0) return groupFourText(id & 0x3F);
     const int messageId = (id >> 6) & 7;
     if (messageId == 5) return parseUnconnected(frame, detail, false);
     if (messageId == 6) return parseUnconnected(frame, detail, true);
-    return wxString::Format("Type 3 DeviceNet message, msg id %d", messageId);
+    return formatText("Type 3 DeviceNet message, msg id %d", messageId);
 }
 
 ParsedMessage* DeviceNetParser::parseDetail(CanFrame& frame) {
@@ -63,8 +63,7 @@ void DeviceNetParser::relatedMessages(int32_t, wxArrayInt& out) {
 wxString DeviceNetParser::parseDupMacCheck(CanFrame& frame, ParsedMessage* detail) {
     const int mac = (frame.id >> 3) & 0x3F;
     const int length = signedLength(frame);
-    if (detail)
-        detail->newLine(-1, wxString::Format("Duplicate ID check message from node %d", mac), 0);
+    if (detail) detail->newLine(-1, formatText("Duplicate ID check message from node %d", mac), 0);
     if (length < 7) {
         frame.flags |= FLAG_ERROR;
         if (detail) detail->newLine(0, length, "Invalid data, 7 bytes required.", 2);
@@ -72,31 +71,28 @@ wxString DeviceNetParser::parseDupMacCheck(CanFrame& frame, ParsedMessage* detai
     }
     if (detail) {
         const uint8_t b0 = frame.data[0];
+        detail->newLine(0,
+                        formatText("R/R code (%s), Dupliciate ID %s node %d", bitMaskText(b0, 0x80),
+                                   (b0 & 0x80) ? "response to" : "request from", mac),
+                        0);
         detail->newLine(
-            0,
-            wxString::Format("R/R code (%s), Dupliciate ID %s node %d", bitMaskText(b0, 0x80),
-                             (b0 & 0x80) ? "response to" : "request from", mac),
-            0);
-        detail->newLine(
-            0, wxString::Format("Physical port number %d (%s)", b0 & 0x7F, bitMaskText(b0, 0x7F)),
-            0);
-        detail->newLine(1, 2, wxString::Format("Vendor ID: 0x%04x", getU16(frame.data + 1)), 0);
-        detail->newLine(3, 4, wxString::Format("Serial number: 0x%08x", getU32(frame.data + 3)), 0);
+            0, formatText("Physical port number %d (%s)", b0 & 0x7F, bitMaskText(b0, 0x7F)), 0);
+        detail->newLine(1, 2, formatText("Vendor ID: 0x%04x", getU16(frame.data + 1)), 0);
+        detail->newLine(3, 4, formatText("Serial number: 0x%08x", getU32(frame.data + 3)), 0);
     }
-    return wxString::Format("Node %d - Duplicate ID check", mac);
+    return formatText("Node %d - Duplicate ID check", mac);
 }
 
 wxString DeviceNetParser::parseUnconnected(CanFrame& frame, ParsedMessage* detail, bool request) {
     const int source = frame.id & 0x3F;
     const int destination = frame.data[0] & 0x3F;
-    const wxString summaryText =
-        wxString::Format("Unconnected Explicit %s from %d to %d", request ? "Request" : "Response",
-                         source, destination);
+    const wxString summaryText = formatText("Unconnected Explicit %s from %d to %d",
+                                            request ? "Request" : "Response", source, destination);
     if (detail) {
-        detail->newLine(-1, wxString::Format("Unconnected explicit message from %d", source), 0);
+        detail->newLine(-1, formatText("Unconnected explicit message from %d", source), 0);
         detail->newLine(0,
-                        wxString::Format("Destination MAC address 0x%02x (%s)", destination,
-                                         bitMaskText(destination, 0x7F)),
+                        formatText("Destination MAC address 0x%02x (%s)", destination,
+                                   bitMaskText(destination, 0x7F)),
                         0);
         // Only the detail looks at the fragment bit; a summary decode of the
         // same frame still reads the service byte below.
@@ -120,10 +116,10 @@ wxString DeviceNetParser::parseUnconnected(CanFrame& frame, ParsedMessage* detai
                 ExplicitConnection::createFromOpenResponse(frame);
             else
                 DeviceNetNode::find(source)->openRequest[destination] = frame.data[3];
-            return wxString::Format("Open Explicit Message %s", word);
+            return formatText("Open Explicit Message %s", word);
         case 0x4C:
             if (!response) ExplicitConnection::close(frame);
-            return wxString::Format("Close Explicit Message %s", word);
+            return formatText("Close Explicit Message %s", word);
         default:
             return summaryText;
     }
@@ -134,7 +130,7 @@ wxString DeviceNetParser::statusText(int code) {
     const int general = code & 0xFF;
     const int additional = (code >> 8) & 0xFF;
     const char* text = cipGeneralStatusText(general);
-    wxString result = text ? wxString(text) : wxString::Format("General error 0x%02x", general);
-    if (additional != 0xFF) result += wxString::Format(", Additional info: 0x%02x", additional);
+    wxString result = text ? wxString(text) : formatText("General error 0x%02x", general);
+    if (additional != 0xFF) result += formatText(", Additional info: 0x%02x", additional);
     return result;
 }

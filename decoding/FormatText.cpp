@@ -28,14 +28,13 @@ wxString formatText(const char* format, ...) {
     va_copy(again, args);
     const int length = vsnprintf(local, sizeof local, format, args);
     va_end(args);
-    wxString result;
+    // Returned where made: assigning a wxString copies its text.
     if (length >= 0 && static_cast<size_t>(length) < sizeof local) {
-        result = widened(local, length);
-    } else if (length > 0) {
-        std::vector<char> large(static_cast<size_t>(length) + 1);
-        vsnprintf(large.data(), large.size(), format, again);
-        result = widened(large.data(), length);
+        va_end(again);
+        return widened(local, length);
     }
+    std::vector<char> large(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
+    if (length > 0) vsnprintf(large.data(), large.size(), format, again);
     va_end(again);
-    return result;
+    return widened(large.data(), length > 0 ? length : 0);
 }

@@ -7,10 +7,18 @@
 // 1 warning, 2 error (3 counts as 2); only the low two bits are kept.
 class MessageFrag {
 public:
-    MessageFrag(wxString text, int style) : MessageFrag(0, 0, std::move(text), style) {}
-    MessageFrag(int byte, wxString text, int style) : MessageFrag(byte, 1, std::move(text), style) {}
+    MessageFrag(wxString text, int style) : MessageFrag(0, 0, wxString(), style) {
+        this->text.swap(text);
+    }
+    MessageFrag(int byte, wxString text, int style) : MessageFrag(byte, 1, wxString(), style) {
+        this->text.swap(text);
+    }
+    // wxString has no move constructor here: moving it copies the text, so
+    // the text is swapped in instead.
     MessageFrag(int firstByte, int byteCount, wxString text, int style)
-        : firstByte(firstByte), byteCount(byteCount), style(style & 3), text(std::move(text)) {}
+        : firstByte(firstByte), byteCount(byteCount), style(style & 3) {
+        this->text.swap(text);
+    }
 
     int firstByte;
     int byteCount;

@@ -34,7 +34,12 @@ void ParsedMessage::addFrag(MessageFrag* frag, int line, int position) {
                    position);
         return;
     }
-    if (line >= static_cast<int>(frags.size())) frags.resize(line + 1);
+    if (line >= static_cast<int>(frags.size())) {
+        // Room for the lines a typical decode fills, made once rather than
+        // grown line by line.
+        if (frags.capacity() == 0) frags.reserve(kFirstLines);
+        frags.resize(line + 1);
+    }
     frags[line][position] = std::move(owned);
 }
 

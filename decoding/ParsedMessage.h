@@ -14,6 +14,7 @@ class ParsedMessage {
 public:
     static constexpr int kMaxLines = 50;
     static constexpr int kMaxFrags = 20;
+    static constexpr int kFirstLines = 8;
 
     explicit ParsedMessage(const CanFrame& frame) : frame(frame) {}
     virtual ~ParsedMessage() = default;

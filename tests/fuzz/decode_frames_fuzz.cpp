@@ -18,6 +18,8 @@
 #include "decoding/ParsedMessage.h"
 #include "decoding/canopen/CANopenNode.h"
 #include "decoding/canopen/CANopenParser.h"
+#include "decoding/devicenet/DeviceNetNode.h"
+#include "decoding/devicenet/ExplicitConnection.h"
 
 namespace {
 constexpr size_t kMaxFrames = 96;
@@ -78,5 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         wxArrayInt related;
         core.parser()->relatedMessages(i, related);
     }
+    // The DeviceNet registries outlive the decoder. Left filled, each input
+    // would start from what earlier ones opened (a finding could not be
+    // replayed alone), the connection list would grow for the whole run and
+    // every lookup with it, and the fuzzer would run each input that added a
+    // record a second time for its leak check.
+    ExplicitConnection::clearRegistry();
+    DeviceNetNode::clearRegistry();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <set>
 
 #include "capture/DraveloError.h"
 #include "capture/Utils.h"
@@ -30,20 +31,24 @@ const char* const kBusBusy =
 // The count of unexpected edges is widest when every sample word of every
 // recording had one.
 wxSize resultsBoxSize(const wxTextCtrl* box) {
-    int widest = 300;
     int rows = 1;
+    // The runs share their lines: each distinct one is measured once, as the
+    // dialog is made at start-up.
+    std::set<wxString> lines;
     for (int c = 0; c < 256; ++c) {
         const int classes[4] = {c & 3, c >> 2 & 3, c >> 4 & 3, c >> 6 & 3};
         const wxString advice =
             BusAnalyzer::advice(classes, BusAnalyzer::PASSES * BusAnalyzer::MAX_SAMPLES);
-        int lines = 0;
+        int count = 0;
         for (const wxString& line : wxSplit(advice, '\n', '\0')) {
             if (line.empty()) continue;
-            ++lines;
-            widest = std::max(widest, box->GetTextExtent(line).x);
+            ++count;
+            lines.insert(line);
         }
-        rows = std::max(rows, lines);
+        rows = std::max(rows, count);
     }
+    int widest = 300;
+    for (const wxString& line : lines) widest = std::max(widest, box->GetTextExtent(line).x);
     return wxSize(box->GetSizeFromTextSize(widest).x,
                   rows * box->GetCharHeight() + box->GetWindowBorderSize().y);
 }

@@ -118,6 +118,14 @@ void DraveloApp::stopRequested() { postStop(); }
 void DraveloApp::logWriterStopped() { postCommand(ID_LOG_WRITER_STOPPED); }
 
 void DraveloApp::reportError(const wxString& text) {
-    // May come from a worker thread: show it from the event loop.
-    CallAfter([text]() { wxMessageBox(text, "Message", wxOK | wxCENTRE); });
+    // May come from a worker thread: show it from the event loop. A report
+    // that comes as the window closes (a save that could not finish) has no
+    // window left to show it; a box then would hold the program open after
+    // its window has gone, so the text goes to standard error instead.
+    CallAfter([this, text]() {
+        if (mainFrame && !IsScheduledForDestruction(mainFrame))
+            wxMessageBox(text, "Message", wxOK | wxCENTRE);
+        else
+            std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+    });
 }

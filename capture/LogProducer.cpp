@@ -1,6 +1,5 @@
 #include "capture/LogProducer.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "capture/CaptureEvents.h"
 #include "capture/DraveloError.h"
 #include "capture/FileNames.h"
+#include "capture/LogFileSink.h"
 #include "capture/LogLineFormat.h"
 #include "capture/MessageStore.h"
 #include "capture/StoreCursor.h"
@@ -24,36 +24,20 @@ constexpr std::chrono::milliseconds kPassInterval(100);
 constexpr size_t kBatch = 1024;
 // The writer runs below normal priority (30 on a 0-100 scale, nice 8).
 constexpr int kWriterNice = 8;
-
-// Creates or truncates the file by the bytes of its name. The open never
-// waits: a FIFO that no one reads would hold the caller (the GUI thread, when
-// the window saves) until a reader came, so it is refused instead. Writes
-// block as usual once it is open: they happen on the writer's own thread.
-FILE* createLogFile(const wxString& fileName) {
-    const int fd = ::open(fileNameBytes(fileName).c_str(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    const int flags = ::fcntl(fd, F_GETFL);
-    FILE* file = nullptr;
-    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = ::fdopen(fd, "wb");
-    if (!file) ::close(fd);
-    return file;
-}
 }  // namespace
 
 LogProducer::LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName,
                          bool follow)
-    : store_(store), events_(events), fileName_(fileNameForDisplay(fileName)), stop_(!follow) {
+    : store_(store), events_(events), fileName_(fileNameForDisplay(fileName)), follow_(follow) {
     // Taken here, not on the thread: a clear that comes before the thread
     // runs must not change what is saved.
     if (!follow) snapshot_ = std::make_unique<StoreSnapshot>(store);
-    file_ = createLogFile(fileName);
-    if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName_);
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
     try {
+        file_ = LogFileSink::create(fileNameBytes(fileName));
+        if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName_);
         thread_ = std::thread(&LogProducer::entry, this);
     } catch (const std::system_error& e) {
-        closeFile();
+        file_.reset();
         throw DraveloError(
             11, wxString::Format("Error code (%d) retruned when trying to create logging thread",
                                  e.code().value()));
@@ -68,10 +52,15 @@ LogProducer::~LogProducer() {
 
 void LogProducer::stop() {
     {
-        std::lock_guard<std::mutex> locker(lock_);
+        std::lock_guard<std::mutex> locker(stopLock_);
         stop_ = true;
     }
     wake_.notify_all();
+}
+
+bool LogProducer::stopRequested() {
+    std::lock_guard<std::mutex> locker(stopLock_);
+    return stop_;
 }
 
 void LogProducer::wait() {
@@ -80,23 +69,23 @@ void LogProducer::wait() {
 }
 
 void LogProducer::write(const CanFrame& frame) {
-    char line[kMaxLogLineSize];
-    const size_t size = formatLogLine(frame, line);
+    std::vector<char> line(kMaxLogLineSize);
+    const size_t size = formatLogLine(frame, line.data());
     std::lock_guard<std::mutex> locker(lock_);
     if (!file_) throw DraveloError(17, "Attempt to write to a closed log file");
-    writeLines(line, size);
+    send(line, size);
 }
 
-bool LogProducer::writeLines(const char* text, size_t size) {
+bool LogProducer::send(std::vector<char>& text, size_t size) {
     if (failed_) return false;
-    if (size > 0 && std::fwrite(text, 1, size, file_) != size) failed_ = true;
+    if (size > 0 && !file_->put(text, size, [this] { return stopRequested(); })) failed_ = true;
     return !failed_;
 }
 
 void LogProducer::closeFile() {
     std::lock_guard<std::mutex> locker(lock_);
-    if (file_ && std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
+    if (file_ && !file_->close([this] { return stopRequested(); })) failed_ = true;
+    file_.reset();
 }
 
 void LogProducer::copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text) {
@@ -104,15 +93,16 @@ void LogProducer::copyFrames(const FrameTaker& take, CanFrame* frames, std::vect
     // writer's lock are never held together.
     size_t n;
     while ((n = take(frames, kBatch)) > 0) {
+        text.resize(kBatch * kMaxLogLineSize);
         size_t size = 0;
         for (size_t i = 0; i < n; ++i) size += formatLogLine(frames[i], text.data() + size);
         std::lock_guard<std::mutex> locker(lock_);
-        if (!file_ || !writeLines(text.data(), size)) return;
+        if (!file_ || !send(text, size)) return;
     }
     // Each pass reaches the file, so a log saved during capture is complete
     // up to the last pass whatever happens to the program afterwards.
     std::lock_guard<std::mutex> locker(lock_);
-    if (file_ && !failed_ && std::fflush(file_) != 0) failed_ = true;
+    if (file_ && !failed_ && !file_->flush([this] { return stopRequested(); })) failed_ = true;
 }
 
 bool LogProducer::hasFailed() {
@@ -123,7 +113,7 @@ bool LogProducer::hasFailed() {
 void LogProducer::entry() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWriterNice);
     std::unique_ptr<CanFrame[]> frames(new CanFrame[kBatch]);
-    std::vector<char> text(kBatch * kMaxLogLineSize);
+    std::vector<char> text;
     bool reported = false;
     // A log that cannot be written (a full disk) is said at once, not when
     // the capture ends: what is not written is lost.
@@ -132,14 +122,16 @@ void LogProducer::entry() {
         reported = true;
         events_->reportError("Error writing log file: " + fileName_);
     };
-    if (snapshot_) {
+    if (!follow_) {
         copyFrames([this](CanFrame* out, size_t max) { return snapshot_->take(out, max); },
                    frames.get(), text);
         if (!snapshot_->complete()) {
             std::lock_guard<std::mutex> locker(lock_);
             failed_ = true;
         }
-        snapshot_.reset();  // the store need keep nothing more aside for it
+        // Also when the file was given up: the store need keep nothing more
+        // aside for it.
+        snapshot_.reset();
     } else {
         StoreCursor cursor(store_);
         const FrameTaker take = [&cursor](CanFrame* out, size_t max) {
@@ -150,16 +142,12 @@ void LogProducer::entry() {
             // pass copies must still be followed by a pass that sees
             // everything stored before it, or the end of the capture would
             // be lost.
-            bool last = false;
-            {
-                std::lock_guard<std::mutex> locker(lock_);
-                last = stop_;
-            }
+            const bool last = stopRequested();
             cursor.markEnd();
             copyFrames(take, frames.get(), text);
             reportFailure();
             if (last) break;
-            std::unique_lock<std::mutex> locker(lock_);
+            std::unique_lock<std::mutex> locker(stopLock_);
             // A stop wakes the pause early; one more pass follows it.
             wake_.wait_for(locker, kPassInterval, [this] { return stop_; });
         }

@@ -3,7 +3,6 @@
 #include <wx/string.h>
 
 #include <condition_variable>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 class MessageStore;
 class CaptureEvents;
 class StoreSnapshot;
+class LogFileSink;
 struct CanFrame;
 
 // The log writer: a thread that copies the frames added to the store into a
@@ -23,6 +23,11 @@ struct CanFrame;
 // ends, whatever is cleared or added meanwhile. Either way it then closes
 // the file and reports logWriterStopped(). A file that cannot be written is
 // reported once, "Error writing log file: " and its name.
+// After stop() the writer never waits on a write that makes no progress: it
+// gives the write up after LogFileSink::kStallLimit, reports the file as not
+// written, releases what it kept aside and ends, so that stop() and wait()
+// together return within about a second. A write that progresses is not
+// cut short.
 class LogProducer {
 public:
     // Starts the thread. Throws DraveloError 12 when the file cannot be
@@ -34,7 +39,8 @@ public:
     LogProducer& operator=(const LogProducer&) = delete;
 
     void stop();
-    // Waits until the thread has ended (the file is then closed).
+    // Waits until the thread has ended (the file is then closed, or left to
+    // close by itself when its write was given up).
     void wait();
     // Appends the frame's line; DraveloError 17 once the file is closed.
     void write(const CanFrame& frame);
@@ -45,19 +51,22 @@ private:
 
     void entry();
     void copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text);
-    bool writeLines(const char* text, size_t size);  // caller holds lock_
+    bool send(std::vector<char>& text, size_t size);  // caller holds lock_
     void closeFile();
     bool hasFailed();
+    bool stopRequested();
 
     MessageStore& store_;
     std::unique_ptr<StoreSnapshot> snapshot_;  // what a writer without follow writes
     CaptureEvents* events_;
     wxString fileName_;  // as messages show it
-    std::mutex lock_;  // guards stop_, file_ and failed_
+    const bool follow_;
+    std::mutex stopLock_;  // guards stop_; never held while writing
     std::condition_variable wake_;
-    bool stop_;
+    bool stop_ = false;
+    std::mutex lock_;  // guards file_ and failed_
+    std::unique_ptr<LogFileSink> file_;
     bool failed_ = false;
-    FILE* file_ = nullptr;
     std::mutex joinLock_;
     std::thread thread_;
 };

@@ -7,11 +7,7 @@
 #include "capture/FrameTracker.h"
 #include "capture/MessageStore.h"
 #include "capture/StoreListener.h"
-
-class MessageStoreTestAccess {
-public:
-    static void setFirst(MessageStore& store, int32_t first) { store.first_ = first; }
-};
+#include "tests/capture/MessageStoreTestAccess.h"
 
 namespace {
 

@@ -70,14 +70,23 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 // Megabytes of text: far more than a FIFO holds.
 constexpr uint32_t kManyFrames = 60000;
 
-TEST(LogProducerStall, AStopGivesUpAFifoThatIsNotReadAndReleasesWhatTheSaveKeptAside) {
+// A one-shot save of megabytes into a FIFO that the test holds.
+class SaveIntoFifo : public ::testing::Test {
+protected:
+    SaveIntoFifo() : path(dir.file("held.log")), fifo(path), store(kManyFrames) {
+        saved = storeFrames(store, 0, kManyFrames);
+    }
+    void SetUp() override { ASSERT_TRUE(fifo.ok()); }
+
     TempDir dir;
-    const std::string path = dir.file("held.log");
-    HeldFifo fifo(path);
-    ASSERT_TRUE(fifo.ok());
-    MessageStore store(kManyFrames);
-    const std::string saved = storeFrames(store, 0, kManyFrames);
+    const std::string path;
+    HeldFifo fifo;
+    MessageStore store;
+    std::string saved;  // the text of the frames stored
     RecordingEvents events;
+};
+
+TEST_F(SaveIntoFifo, AStopGivesUpAFifoThatIsNotReadAndReleasesWhatTheSaveKeptAside) {
     LogProducer writer(store, &events, path, false);
     // The ring turns over: the store keeps the frames of the save aside.
     storeFrames(store, kManyFrames, kManyFrames);
@@ -100,14 +109,7 @@ TEST(LogProducerStall, AStopGivesUpAFifoThatIsNotReadAndReleasesWhatTheSaveKeptA
     EXPECT_TRUE(startsWith(saved, got));
 }
 
-TEST(LogProducerStall, AStopDoesNotCutShortASaveThatProgressesSlowly) {
-    TempDir dir;
-    const std::string path = dir.file("slow.log");
-    HeldFifo fifo(path);
-    ASSERT_TRUE(fifo.ok());
-    MessageStore store(kManyFrames);
-    const std::string saved = storeFrames(store, 0, kManyFrames);
-    RecordingEvents events;
+TEST_F(SaveIntoFifo, AStopDoesNotCutShortASaveThatProgressesSlowly) {
     LogProducer writer(store, &events, path, false);
     writer.stop();
     // A few kilobytes at a time with pauses: seconds in all, but never a
@@ -122,14 +124,7 @@ TEST(LogProducerStall, AStopDoesNotCutShortASaveThatProgressesSlowly) {
     EXPECT_EQ(events.writerStopped, 1);
 }
 
-TEST(LogProducerStall, AReaderThatGoesAwayFailsTheSaveAndNothingElse) {
-    TempDir dir;
-    const std::string path = dir.file("gone.log");
-    HeldFifo fifo(path);
-    ASSERT_TRUE(fifo.ok());
-    MessageStore store(kManyFrames);
-    storeFrames(store, 0, kManyFrames);
-    RecordingEvents events;
+TEST_F(SaveIntoFifo, AReaderThatGoesAwayFailsTheSaveAndNothingElse) {
     LogProducer writer(store, &events, path, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     fifo.close();

@@ -79,7 +79,9 @@ TEST_F(ReadManagerTest, ANinthSourceIsRefusedAndDeleted) {
 
     TempDir dir;
     writeWholeFile(dir.file("a.log"), "1 CAN0: 0x1 -\n");
-    EXPECT_FALSE(manager.openLogFile(dir.file("a.log")));
+    int hookCalls = 0;  // the file opened, but no reader runs for it
+    EXPECT_FALSE(manager.openLogFile(dir.file("a.log"), [&] { ++hookCalls; }));
+    EXPECT_EQ(hookCalls, 0);
     EXPECT_EQ(events.errors(), std::vector<std::string>{
                                    "Error opening log file: Too many message readers alreay open"});
     EXPECT_EQ(manager.readerCount(), 8);
@@ -94,6 +96,53 @@ TEST_F(ReadManagerTest, AFileThatCannotBeOpenedIsReportedWithItsPrefix) {
               std::vector<std::string>{"Error opening log file: Unable to open log file: " +
                                        dir.file("none.log")});
     EXPECT_EQ(manager.readerCount(), 0);
+}
+
+// The hook is where a caller drops an earlier capture: once a source is
+// there and before its reader stores a frame, and never for a source that
+// does not open or finds no slot.
+TEST_F(ReadManagerTest, TheOpenedHookRunsOnceTheSourceIsMadeAndBeforeItsFirstFrame) {
+    for (int i = 0; i < 3; ++i) store.add(CanFrame());  // an earlier capture
+    bool made = false;
+    int calls = 0;
+    bool madeBeforeHook = false;
+    int32_t storedAtHook = -1;
+    const ReadManager::OpenedHook clearEarlier = [&] {
+        ++calls;
+        madeBeforeHook = made;
+        // Time for a reader that already ran to show in the store.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        storedAtHook = store.getRange(nullptr, nullptr);
+        store.clear();
+    };
+
+    TempDir dir;
+    EXPECT_FALSE(manager.openLogFile(dir.file("none.log"), clearEarlier));
+    EXPECT_FALSE(manager.openSource(
+        "Error opening CAN port: ",
+        []() -> std::unique_ptr<FrameProducer> { throw DraveloError(5, "Unable to open CAN device"); },
+        clearEarlier));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(store.getRange(nullptr, nullptr), 3);
+
+    ASSERT_TRUE(manager.openSource(
+        "Error opening log file: ",
+        [&] {
+            made = true;
+            return std::make_unique<ScriptedProducer>(100, 5000);
+        },
+        clearEarlier));
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(madeBeforeHook);
+    EXPECT_EQ(storedAtHook, 3);  // nothing of the new source yet
+    // Every frame of the new source, and only those: none was cleared away.
+    int32_t first = -1;
+    EXPECT_EQ(store.getRange(&first, nullptr), 5000);
+    CanFrame f;
+    ASSERT_TRUE(store.get(first, f));
+    EXPECT_EQ(f.id, 100u);
+    EXPECT_EQ(events.errors().size(), 2u);
 }
 
 // A reader whose thread cannot be made, with the error that the system gives.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -237,31 +239,61 @@ TEST_F(ReadManagerTest, ASourceErrorLosesNoFrame) {
 // Fifty frames, then a failure that ends the source for good.
 class FailingProducer : public ScriptedProducer {
 public:
-    FailingProducer() : ScriptedProducer(0, 1000) {}
+    explicit FailingProducer(std::function<void()> fail)
+        : ScriptedProducer(0, 1000), fail_(std::move(fail)) {}
     bool getFrame(CanFrame& frame) override {
-        if (given_ == 50) throw SourceFailure("Error reading log file: f.log: Input/output error");
+        if (given_ == 50) fail_();
         ++given_;
         return ScriptedProducer::getFrame(frame);
     }
+    wxString failureText(const wxString& reason) const override {
+        return "Error reading test source: " + reason;
+    }
 
 private:
+    std::function<void()> fail_;
     int given_ = 0;
 };
 
-TEST_F(ReadManagerTest, ASourceThatFailsIsReportedOnceAndEndsAsAFinishedFileDoes) {
-    manager.addProducer(std::make_unique<IdleProducer>());  // goes on meanwhile
-    manager.addProducer(std::make_unique<FailingProducer>());
-    ASSERT_TRUE(events.waitForFileEnded(1));
-    EXPECT_EQ(store.lastIndex(), 49);  // what came before stays
-    EXPECT_EQ(events.errors(),
-              std::vector<std::string>{"Error reading log file: f.log: Input/output error"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(events.errors().size(), 1u);
-    EXPECT_EQ(events.fileEnded(), 1);
-    manager.reapFinished();
-    EXPECT_EQ(manager.readerCount(), 1);
-    EXPECT_EQ(events.stops(), 0);
-    manager.stopAll();
+struct NotAStdException {};
+
+// A source that says it failed, and exceptions that leave it in a state the
+// reader cannot know: each is reported once in the source's words, and the
+// reader ends as a finished file does.
+TEST(ReadManagerFailures, ASourceThatFailsIsReportedOnceAndEndsAsAFinishedFileDoes) {
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* reported;
+    } cases[] = {
+        {"source failure",
+         [] { throw SourceFailure("Error reading log file: f.log: Input/output error"); },
+         "Error reading log file: f.log: Input/output error"},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); },
+         "Error reading test source: std::bad_alloc"},
+        {"not a std::exception", [] { throw NotAStdException(); },
+         "Error reading test source: unknown error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageStore store(100000);
+        RecordingEvents events;
+        ReadManager manager;
+        manager.setStore(&store);
+        manager.setEvents(&events);
+        manager.addProducer(std::make_unique<IdleProducer>());  // goes on meanwhile
+        manager.addProducer(std::make_unique<FailingProducer>(c.fail));
+        ASSERT_TRUE(events.waitForFileEnded(1));
+        EXPECT_EQ(store.lastIndex(), 49);  // what came before stays
+        EXPECT_EQ(events.errors(), std::vector<std::string>{c.reported});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(events.errors().size(), 1u);
+        EXPECT_EQ(events.fileEnded(), 1);
+        manager.reapFinished();
+        EXPECT_EQ(manager.readerCount(), 1);
+        EXPECT_EQ(events.stops(), 0);
+        manager.stopAll();
+    }
 }
 
 TEST_F(ReadManagerTest, StopAllEndsRunningReadersAndNothingIsAddedAfterIt) {

@@ -7,11 +7,18 @@
 #include <cstdio>
 
 #include "app/MainFrame.h"
+#include "app/ModalDialogs.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/DraveloError.h"
 #include "filters/dialogs/Filter.h"
 #include "tools/ConfigDialog.h"
 #include "tools/AnalyzeDialog.h"
+
+namespace {
+// Rounds of ending dialogs that a termination request waits through before
+// it closes the main window regardless.
+constexpr int kTerminationRounds = 10;
+}  // namespace
 
 DraveloApp& wxGetApp() { return *static_cast<DraveloApp*>(wxApp::GetInstance()); }
 
@@ -83,11 +90,8 @@ bool DraveloApp::OnInit() {
     analyzeDialog = dialogs.analyze;
 
     // A termination request closes the window as Exit does, so the log
-    // writer finishes its file.
-    SetSignalHandler(SIGTERM, [](int) {
-        DraveloApp& app = wxGetApp();
-        if (app.mainFrame) app.mainFrame->Close(true);
-    });
+    // writer finishes its file, even while a dialog is open.
+    SetSignalHandler(SIGTERM, [](int) { wxGetApp().closeAfterDialogs(kTerminationRounds); });
 
     if (cmdLineOptions.hasLogFile) {
         try {
@@ -101,6 +105,23 @@ bool DraveloApp::OnInit() {
         }
     }
     return true;
+}
+
+void DraveloApp::closeAfterDialogs(int roundsLeft) {
+    // An open dialog runs an event loop nested in the code that showed it (a
+    // command of the main window, or a queued error report), and the program
+    // cannot end before that loop returns. The window is not closed from in
+    // there: the command would go on in a destroyed window once its dialog
+    // returned. So the dialogs are ended first, and the window is closed from
+    // a later turn of the event loop, after their loops have returned. A
+    // dialog shown in the meantime (an error report queued before the
+    // request) is ended the same way; the rounds are bounded, so one that
+    // will not end cannot keep the program turning.
+    if (endModalDialogs() > 0 && roundsLeft > 0) {
+        CallAfter([this, roundsLeft] { closeAfterDialogs(roundsLeft - 1); });
+        return;
+    }
+    if (mainFrame) mainFrame->Close(true);
 }
 
 void DraveloApp::postCommand(int id) {

@@ -53,6 +53,9 @@ public:
 
 private:
     void postCommand(int id);
+    // Ends the open dialogs, then closes the main window once their loops
+    // have returned (SIGTERM).
+    void closeAfterDialogs(int roundsLeft);
 
     int rawArgc_;
     char** rawArgv_;

@@ -20,10 +20,14 @@ void MainFrame::onOpen(wxCommandEvent&) {
 
 void MainFrame::openLogFile(const wxString& path) {
     setRunState(2);
-    services_.core->store()->clear();
-    // Reports its own errors. Without a reader nothing would ever end the
-    // run, so the window is idle again at once.
-    if (!services_.core->readManager().openLogFile(path)) setRunState(0);
+    MessageStore* store = services_.core->store();
+    // The frames stored so far go only once the file has opened, and before
+    // its reader stores anything: a name mistyped in the dialog must not
+    // lose an unsaved capture. Errors are reported by the manager. Without a
+    // reader nothing would ever end the run, so the window is idle again at
+    // once.
+    if (!services_.core->readManager().openLogFile(path, [store] { store->clear(); }))
+        setRunState(0);
 }
 
 void MainFrame::onSave(wxCommandEvent&) {

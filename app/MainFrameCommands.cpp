@@ -84,13 +84,19 @@ void MainFrame::onPlay(wxCommandEvent&) {
     }
     setRunState(1);
     AppCore& core = *services_.core;
-    core.store()->clear();
     core.readManager().resetStartTime();
+    // The frames stored so far go when the first port opens, before its
+    // reader stores anything; ports opening after it add to the same capture.
+    // When none opens they stay, as an Open that fails leaves them.
+    MessageStore* store = core.store();
+    const ReadManager::OpenedHook clearStore = [store] { store->clear(); };
     // Each port reports its own failure to open. The capture goes on with
     // the ports that opened; with none, nothing runs and the window is idle.
     bool capturing = false;
     for (int port = 0; port < count; ++port)
-        if (entries[port] >= 0 && core.readManager().openCanPort(port, entries[port]))
+        if (entries[port] >= 0 &&
+            core.readManager().openCanPort(port, entries[port],
+                                           capturing ? ReadManager::OpenedHook() : clearStore))
             capturing = true;
     if (!capturing) setRunState(0);
 }

@@ -68,5 +68,9 @@ void CanReader::noteFailure(const DraveloError& error) {
         return;
     }
     if (now - failingSince >= kGiveUpAfter)
-        throw SourceFailure("Error reading CAN port: " + error.message());
+        throw SourceFailure(failureText(error.message()));
+}
+
+wxString CanReader::failureText(const wxString& reason) const {
+    return "Error reading CAN port: " + reason;
 }

@@ -31,6 +31,8 @@ public:
     // time-out passes on; once reads have failed without a break for
     // kGiveUpAfter, SourceFailure "Error reading CAN port: " with its text.
     bool getFrame(CanFrame& frame) override;
+    // "Error reading CAN port: " and the reason.
+    wxString failureText(const wxString& reason) const override;
 
     // A one-off failure is retried; a port whose reads fail this long without
     // a frame or a time-out between them is gone (its device vanished, the

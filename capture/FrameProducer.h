@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/string.h>
+
 struct CanFrame;
 
 // A source of frames that a reader thread pumps: a card port or a log file.
@@ -13,4 +15,8 @@ public:
         (void)frame;
         return false;
     }
+    // The text that tells the user this source can give no more frames for
+    // the reason given, worded as its other read errors are (its kind, the
+    // name it shows). The reason alone for a source without a kind.
+    virtual wxString failureText(const wxString& reason) const { return reason; }
 };

@@ -75,7 +75,11 @@ void LogReader::failIfReadFailed() {
     if (error == 0) return;
     close();
     const std::string text = std::generic_category().message(error);
-    throw SourceFailure("Error reading log file: " + shownName_ + ": " + wxString::FromUTF8(text));
+    throw SourceFailure(failureText(wxString::FromUTF8(text)));
+}
+
+wxString LogReader::failureText(const wxString& reason) const {
+    return "Error reading log file: " + shownName_ + ": " + reason;
 }
 
 // A FIFO's line waits for its end while a writer is there. Once a writer has

@@ -26,6 +26,8 @@ public:
     // file and throws SourceFailure "Error reading log file: " with the name
     // and the system's text. DraveloError 4 once the file has been closed.
     bool getFrame(CanFrame& frame) override;
+    // "Error reading log file: ", the name as shown, ": " and the reason.
+    wxString failureText(const wxString& reason) const override;
 
 private:
     LogReader(int fd, bool stopAtEnd, bool fifo, const wxString& shownName);

@@ -15,9 +15,10 @@ ReadManager::~ReadManager() {
 }
 
 bool ReadManager::openSource(const wxString& errorPrefix,
-                             const std::function<std::unique_ptr<FrameProducer>()>& make) {
+                             const std::function<std::unique_ptr<FrameProducer>()>& make,
+                             const OpenedHook& opened) {
     try {
-        addProducer(make());
+        addProducer(make(), opened);
         return true;
     } catch (const DraveloError& e) {
         if (events_) events_->reportError(errorPrefix + e.message());
@@ -25,17 +26,18 @@ bool ReadManager::openSource(const wxString& errorPrefix,
     }
 }
 
-bool ReadManager::openLogFile(const wxString& fileName) {
-    return openSource("Error opening log file: ",
-                      [&fileName] { return LogReader::open(fileName, true); });
+bool ReadManager::openLogFile(const wxString& fileName, const OpenedHook& opened) {
+    return openSource(
+        "Error opening log file: ", [&fileName] { return LogReader::open(fileName, true); }, opened);
 }
 
-bool ReadManager::openCanPort(int portIndex, int bitRateIndex) {
+bool ReadManager::openCanPort(int portIndex, int bitRateIndex, const OpenedHook& opened) {
     // A port that opened but found no free reader slot is closed again when
     // its source is deleted, so a later capture can open it.
     const uint32_t start = startTime_;
-    return openSource("Error opening CAN port: ",
-                      [=] { return std::make_unique<CanReader>(portIndex, bitRateIndex, start); });
+    return openSource(
+        "Error opening CAN port: ",
+        [=] { return std::make_unique<CanReader>(portIndex, bitRateIndex, start); }, opened);
 }
 
 void ReadManager::resetStartTime() {
@@ -65,12 +67,13 @@ void ReadManager::reapFinished() {
     if (running == 0 && events_) events_->stopRequested();
 }
 
-void ReadManager::addProducer(std::unique_ptr<FrameProducer> producer) {
+void ReadManager::addProducer(std::unique_ptr<FrameProducer> producer, const OpenedHook& opened) {
     if (!store_) throw std::logic_error("ReadManager has no store");
     std::lock_guard<std::mutex> locker(lock_);
     for (auto& slot : readers_) {
         if (slot) continue;
         std::unique_ptr<Reader> reader = makeReader(std::move(producer));
+        if (opened) opened();
         reader->start();  // on failure the reader and its source go here
         slot = std::move(reader);
         return;

@@ -33,20 +33,29 @@ public:
     void setFilterSource(FilterSource* filters) { filters_ = filters; }
     void setEvents(CaptureEvents* events) { events_ = events; }
 
+    // What an open runs once its source is there and before the source's
+    // reader thread starts, so before the reader stores its first frame:
+    // the caller's moment to drop what an earlier capture stored. It runs on
+    // the opening thread with the manager's lock held (it must not call the
+    // manager), and not at all when the source cannot be opened or finds no
+    // free slot.
+    using OpenedHook = std::function<void()>;
+
     // Opens the log file as a source that ends at the end of the file. An
     // error is reported as "Error opening log file: " followed by its text
     // and does not pass on; the result says whether a reader now runs.
-    bool openLogFile(const wxString& fileName);
+    bool openLogFile(const wxString& fileName, const OpenedHook& opened = {});
     // Opens the card port at the bit rate of the index (0-7) as a source
     // whose time stamps count from the start time. An error is reported as
     // "Error opening CAN port: " followed by its text and does not pass on;
     // the result says whether a reader now runs.
-    bool openCanPort(int portIndex, int bitRateIndex);
+    bool openCanPort(int portIndex, int bitRateIndex, const OpenedHook& opened = {});
     // Makes a source with make() and adds a reader for it. A DraveloError
     // from either is reported as errorPrefix followed by its text. The
     // card-port sources open through here as well.
     bool openSource(const wxString& errorPrefix,
-                    const std::function<std::unique_ptr<FrameProducer>()>& make);
+                    const std::function<std::unique_ptr<FrameProducer>()>& make,
+                    const OpenedHook& opened = {});
 
     void resetStartTime();
     uint32_t startTime() const { return startTime_; }
@@ -56,10 +65,11 @@ public:
     // Deletes the readers whose file has ended; when none is left,
     // stopRequested() follows.
     void reapFinished();
-    // Runs a reader for the source in the first free slot. DraveloError 13
-    // when all slots are in use, or 11, 13, 14 when its thread cannot be
+    // Runs a reader for the source in the first free slot, calling opened
+    // just before its thread starts. DraveloError 13 when all slots are in
+    // use (opened is not called), or 11, 13, 14 when its thread cannot be
     // started; the source is then deleted.
-    void addProducer(std::unique_ptr<FrameProducer> producer);
+    void addProducer(std::unique_ptr<FrameProducer> producer, const OpenedHook& opened = {});
 
     int readerCount();
 

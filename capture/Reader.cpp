@@ -15,6 +15,26 @@ namespace {
 // After a source fails twice in a row, it is asked again only after this
 // pause, so a source that keeps failing does not spin its thread.
 constexpr std::chrono::milliseconds kFailurePause(10);
+
+// An exception's own text; a library's may be in the locale's 8-bit
+// encoding rather than UTF-8.
+wxString exceptionText(const char* what) {
+    wxString text = wxString::FromUTF8(what);
+    if (text.empty()) text = wxString::From8BitData(what);
+    return text.empty() ? wxString("unknown error") : text;
+}
+
+// Tells the user, once and before the reader ends, why its frames stop. Short
+// of memory, making the text or reporting it may fail: the reader ends all the
+// same, and no exception may leave its thread.
+template <typename MakeText>
+void reportOnce(CaptureEvents* events, MakeText makeText) {
+    if (!events) return;
+    try {
+        events->reportError(makeText());
+    } catch (...) {
+    }
+}
 }  // namespace
 
 Reader::Reader(std::unique_ptr<FrameProducer> source, MessageStore* store, FilterSource* filters,
@@ -85,12 +105,15 @@ void Reader::readOne(CanFrame& frame) {
     } catch (const EndOfFileException&) {
         finish();
     } catch (const SourceFailure& failure) {
-        // Said once, before the end, so the user learns why the frames stop.
-        if (events_) events_->reportError(failure.message());
+        reportOnce(events_, [&] { return failure.message(); });
         finish();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Anything else leaves the source in an unknown state: this reader is
         // done, and it ends as a finished file does, so the run can end.
+        reportOnce(events_, [&] { return source_->failureText(exceptionText(e.what())); });
+        finish();
+    } catch (...) {
+        reportOnce(events_, [&] { return source_->failureText("unknown error"); });
         finish();
     }
 }

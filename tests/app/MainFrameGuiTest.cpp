@@ -13,6 +13,7 @@
 #include "filters/dialogs/Filter.h"
 #include "tools/AnalyzeDialog.h"
 #include "tools/ConfigDialog.h"
+#include "tests/support/CaptureDoubles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
@@ -153,25 +154,30 @@ TEST(MainFrame, OpenReadsTheFileToItsEndAndReturnsToIdle) {
 }
 
 // Nothing runs after the error, so nothing would ever end the run: the
-// window is idle at once, with the list emptied as for any Open.
+// window is idle at once. What was stored before stays, listed as it was: a
+// mistyped name must not lose an unsaved capture.
 TEST(MainFrame, AFileThatCannotBeOpenedIsReportedAndTheWindowStaysIdle) {
     FrameFixture fx;
-    fx.core.store()->add(CanFrame());
+    storeEarlierCapture(fx, 3);
     fx.nextPath = "/nonexistent/x.log";
     fx.command(wxID_OPEN);
     ASSERT_EQ(fx.events.errors().size(), 1u);
     EXPECT_EQ(fx.events.errors()[0], "Error opening log file: Unable to open log file: /nonexistent/x.log");
     EXPECT_EQ(fx.core.readManager().readerCount(), 0);
-    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 0);
+    expectEarlierCaptureKept(fx, 3);
     for (int id : {int(ID_PLAY), int(wxID_OPEN)}) EXPECT_TRUE(fx.toolEnabled(id)) << id;
     EXPECT_FALSE(fx.toolEnabled(ID_STOP_CMD));
     EXPECT_TRUE(fx.menuEnabled(wxID_OPEN));
     EXPECT_TRUE(fx.menuEnabled(ID_DECODER_MENU));
-    // And the next Open works as the first would have.
+    // And the next Open works as the first would have: the earlier frames go
+    // once, before the file's first frame is stored.
+    ClearWatch watch(*fx.core.store(), fx.core.parser());
     fx.nextPath = kSample;
     fx.command(wxID_OPEN);
     ASSERT_TRUE(fx.waitUntilIdle());
     EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), kSampleFrames);
+    EXPECT_EQ(watch.clears(), 1);
+    EXPECT_EQ(watch.trackedBeforeLastClear(), 0);
 }
 
 TEST(MainFrame, SaveWhileIdleWritesTheStoredFramesOnce) {

@@ -12,6 +12,7 @@
 #include "app/MainFrame.h"
 #include "capture/ReadManager.h"
 #include "tests/capture/CardCaptureSupport.h"
+#include "tests/support/CaptureDoubles.h"
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/TempDir.h"
@@ -199,29 +200,38 @@ TEST_F(PlayWithTwoCards, APortThatCannotBeOpenedIsReportedAndStopLeadsBackToIdle
 }
 
 // Only card 1's first port monitored, and it is gone: nothing captures, so
-// the window is idle again, not waiting for a Stop.
+// the window is idle again, not waiting for a Stop, and what was stored
+// before stays, listed as it was.
 TEST_F(PlayWithTwoCards, WhenNoPortOpensTheWindowIsIdleAgain) {
     choose(0, 0, 0, false);
     choose(1, 0, 0, true);
     ASSERT_EQ(sim.control("vanish 2"), "ok");
-    fx.core.store()->add(CanFrame());
+    storeEarlierCapture(fx, 3);
     fx.command(ID_PLAY);
-    EXPECT_EQ(fx.events.errors(),
-              std::vector<std::string>{"Error opening CAN port: Unable to open CAN device "
-                                       "\\\\.\\queltacan01\\0"});
+    const std::string gone =
+        "Error opening CAN port: Unable to open CAN device \\\\.\\queltacan01\\0";
+    EXPECT_EQ(fx.events.errors(), std::vector<std::string>{gone});
     EXPECT_EQ(fx.core.readManager().readerCount(), 0);
-    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 0);
+    expectEarlierCaptureKept(fx, 3);
     EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
     EXPECT_FALSE(fx.toolEnabled(ID_STOP_CMD));
     EXPECT_TRUE(fx.toolEnabled(wxID_OPEN));
     EXPECT_TRUE(fx.menuEnabled(ID_DECODER_MENU));
-    // With a port that opens, Play captures as usual.
+    // With ports that open, Play captures as usual: the earlier frames go
+    // when the first port opens, before anything new is stored, and the
+    // port that opens after it clears nothing.
+    ClearWatch watch(*fx.core.store(), fx.core.parser());
     choose(0, 0, 0, true);
+    choose(1, 1, 4, true);  // port 3, where the flood runs
     fx.command(ID_PLAY);
     EXPECT_TRUE(capturing());
-    EXPECT_EQ(fx.core.readManager().readerCount(), 1);
+    EXPECT_EQ(fx.core.readManager().readerCount(), 2);
+    EXPECT_EQ(fx.events.errors(), (std::vector<std::string>{gone, gone}));
+    ASSERT_TRUE(pumpUntil([&] { return fx.core.store()->lastIndex() >= 100; }, 60000));
     fx.command(ID_STOP_CMD);
     EXPECT_TRUE(fx.toolEnabled(ID_PLAY));
+    EXPECT_EQ(watch.clears(), 1);
+    EXPECT_EQ(watch.trackedBeforeLastClear(), 0);
 }
 
 TEST_F(PlayWithTwoCards, PortsThatVanishAreReportedAndTheLastOneEndingLeadsBackToIdle) {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -79,7 +81,9 @@ TEST_F(ReadManagerTest, ANinthSourceIsRefusedAndDeleted) {
 
     TempDir dir;
     writeWholeFile(dir.file("a.log"), "1 CAN0: 0x1 -\n");
-    EXPECT_FALSE(manager.openLogFile(dir.file("a.log")));
+    int hookCalls = 0;  // the file opened, but no reader runs for it
+    EXPECT_FALSE(manager.openLogFile(dir.file("a.log"), [&] { ++hookCalls; }));
+    EXPECT_EQ(hookCalls, 0);
     EXPECT_EQ(events.errors(), std::vector<std::string>{
                                    "Error opening log file: Too many message readers alreay open"});
     EXPECT_EQ(manager.readerCount(), 8);
@@ -94,6 +98,53 @@ TEST_F(ReadManagerTest, AFileThatCannotBeOpenedIsReportedWithItsPrefix) {
               std::vector<std::string>{"Error opening log file: Unable to open log file: " +
                                        dir.file("none.log")});
     EXPECT_EQ(manager.readerCount(), 0);
+}
+
+// The hook is where a caller drops an earlier capture: once a source is
+// there and before its reader stores a frame, and never for a source that
+// does not open or finds no slot.
+TEST_F(ReadManagerTest, TheOpenedHookRunsOnceTheSourceIsMadeAndBeforeItsFirstFrame) {
+    for (int i = 0; i < 3; ++i) store.add(CanFrame());  // an earlier capture
+    bool made = false;
+    int calls = 0;
+    bool madeBeforeHook = false;
+    int32_t storedAtHook = -1;
+    const ReadManager::OpenedHook clearEarlier = [&] {
+        ++calls;
+        madeBeforeHook = made;
+        // Time for a reader that already ran to show in the store.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        storedAtHook = store.getRange(nullptr, nullptr);
+        store.clear();
+    };
+
+    TempDir dir;
+    EXPECT_FALSE(manager.openLogFile(dir.file("none.log"), clearEarlier));
+    EXPECT_FALSE(manager.openSource(
+        "Error opening CAN port: ",
+        []() -> std::unique_ptr<FrameProducer> { throw DraveloError(5, "Unable to open CAN device"); },
+        clearEarlier));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(store.getRange(nullptr, nullptr), 3);
+
+    ASSERT_TRUE(manager.openSource(
+        "Error opening log file: ",
+        [&] {
+            made = true;
+            return std::make_unique<ScriptedProducer>(100, 5000);
+        },
+        clearEarlier));
+    ASSERT_TRUE(events.waitForFileEnded(1));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(madeBeforeHook);
+    EXPECT_EQ(storedAtHook, 3);  // nothing of the new source yet
+    // Every frame of the new source, and only those: none was cleared away.
+    int32_t first = -1;
+    EXPECT_EQ(store.getRange(&first, nullptr), 5000);
+    CanFrame f;
+    ASSERT_TRUE(store.get(first, f));
+    EXPECT_EQ(f.id, 100u);
+    EXPECT_EQ(events.errors().size(), 2u);
 }
 
 // A reader whose thread cannot be made, with the error that the system gives.
@@ -188,31 +239,61 @@ TEST_F(ReadManagerTest, ASourceErrorLosesNoFrame) {
 // Fifty frames, then a failure that ends the source for good.
 class FailingProducer : public ScriptedProducer {
 public:
-    FailingProducer() : ScriptedProducer(0, 1000) {}
+    explicit FailingProducer(std::function<void()> fail)
+        : ScriptedProducer(0, 1000), fail_(std::move(fail)) {}
     bool getFrame(CanFrame& frame) override {
-        if (given_ == 50) throw SourceFailure("Error reading log file: f.log: Input/output error");
+        if (given_ == 50) fail_();
         ++given_;
         return ScriptedProducer::getFrame(frame);
     }
+    wxString failureText(const wxString& reason) const override {
+        return "Error reading test source: " + reason;
+    }
 
 private:
+    std::function<void()> fail_;
     int given_ = 0;
 };
 
-TEST_F(ReadManagerTest, ASourceThatFailsIsReportedOnceAndEndsAsAFinishedFileDoes) {
-    manager.addProducer(std::make_unique<IdleProducer>());  // goes on meanwhile
-    manager.addProducer(std::make_unique<FailingProducer>());
-    ASSERT_TRUE(events.waitForFileEnded(1));
-    EXPECT_EQ(store.lastIndex(), 49);  // what came before stays
-    EXPECT_EQ(events.errors(),
-              std::vector<std::string>{"Error reading log file: f.log: Input/output error"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(events.errors().size(), 1u);
-    EXPECT_EQ(events.fileEnded(), 1);
-    manager.reapFinished();
-    EXPECT_EQ(manager.readerCount(), 1);
-    EXPECT_EQ(events.stops(), 0);
-    manager.stopAll();
+struct NotAStdException {};
+
+// A source that says it failed, and exceptions that leave it in a state the
+// reader cannot know: each is reported once in the source's words, and the
+// reader ends as a finished file does.
+TEST(ReadManagerFailures, ASourceThatFailsIsReportedOnceAndEndsAsAFinishedFileDoes) {
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        const char* reported;
+    } cases[] = {
+        {"source failure",
+         [] { throw SourceFailure("Error reading log file: f.log: Input/output error"); },
+         "Error reading log file: f.log: Input/output error"},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); },
+         "Error reading test source: std::bad_alloc"},
+        {"not a std::exception", [] { throw NotAStdException(); },
+         "Error reading test source: unknown error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageStore store(100000);
+        RecordingEvents events;
+        ReadManager manager;
+        manager.setStore(&store);
+        manager.setEvents(&events);
+        manager.addProducer(std::make_unique<IdleProducer>());  // goes on meanwhile
+        manager.addProducer(std::make_unique<FailingProducer>(c.fail));
+        ASSERT_TRUE(events.waitForFileEnded(1));
+        EXPECT_EQ(store.lastIndex(), 49);  // what came before stays
+        EXPECT_EQ(events.errors(), std::vector<std::string>{c.reported});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(events.errors().size(), 1u);
+        EXPECT_EQ(events.fileEnded(), 1);
+        manager.reapFinished();
+        EXPECT_EQ(manager.readerCount(), 1);
+        EXPECT_EQ(events.stops(), 0);
+        manager.stopAll();
+    }
 }
 
 TEST_F(ReadManagerTest, StopAllEndsRunningReadersAndNothingIsAddedAfterIt) {

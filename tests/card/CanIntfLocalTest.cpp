@@ -1,9 +1,13 @@
 // Driver requests against a simulator started for each test.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "card/CanIntfLocal.h"
@@ -167,18 +171,78 @@ TEST_F(DriverRequests, ReceiveWithNoFrameEndsAsATimeOut) {
     EXPECT_EQ(e.code, 8);  // the driver's status 7 or the host's own wait, whichever ends first
 }
 
+using FrameWords = std::array<uint32_t, FRAME_BUFFER_WORDS>;
+
+// How long a receive request may take to reach the driver; also the read's
+// own wait, which bounds how long its thread can outlive a fault.
+constexpr std::chrono::seconds kRequestDeadline(5);
+
+// The text of whatever f throws; empty when it returns.
+std::string thrownText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DraveloError& e) {
+        return "DraveloError " + std::to_string(e.code) + ": " + e.text.ToStdString();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+    return std::string();
+}
+
 // Has the next receive request wait in the driver on another thread, queues
 // a frame with that identifier and data once the request is there, and
-// returns the buffer the request filled.
-std::array<uint32_t, FRAME_BUFFER_WORDS> nextFrame(SimProcess& sim, CanIntfLocal& driver,
-                                                   uint32_t id) {
-    std::array<uint32_t, FRAME_BUFFER_WORDS> next = {20000};
+// gives the buffer the request filled. A read that throws, or a request that
+// does not reach the driver in time, is a failure of the test, not the end or
+// a hang of the test program.
+testing::AssertionResult nextFrame(SimProcess& sim, CanIntfLocal& driver, uint32_t id,
+                                   FrameWords& next) {
+    next = {static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kRequestDeadline).count())};
     const long long before = sim.show(0, "requests");
-    std::thread reader([&] { driver.readFrame(next.data()); });
-    while (sim.show(0, "requests") == before) std::this_thread::yield();
-    EXPECT_EQ(sim.control("rx 0 2 " + std::to_string(id) + " 2 0x11 0x22"), "ok");
+    std::atomic<bool> ended{false};
+    std::string failure;
+    std::thread reader([&] {
+        failure = thrownText([&] { driver.readFrame(next.data()); });
+        ended = true;
+    });
+    const auto arrived = [&] { return sim.show(0, "requests") != before; };
+    const auto deadline = std::chrono::steady_clock::now() + kRequestDeadline;
+    bool requested = arrived();
+    while (!requested && !ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        requested = arrived();
+    }
+    const std::string queued =
+        requested ? sim.control("rx 0 2 " + std::to_string(id) + " 2 0x11 0x22") : "";
     reader.join();
-    return next;
+    if (!failure.empty()) return testing::AssertionFailure() << "the read threw " << failure;
+    if (!requested)
+        return testing::AssertionFailure() << "the receive request did not reach the driver";
+    if (queued != "ok") return testing::AssertionFailure() << "queueing the frame: " << queued;
+    return testing::AssertionSuccess();
+}
+
+// The helper's own faults are failures with their reason, in bounded time:
+// a read that throws at once, and one whose request the watched port never
+// sees (it goes to the other port, where no frame comes).
+TEST_F(DriverRequests, NextFrameReportsAFailedReadInsteadOfEndingOrHangingTheProgram) {
+    FrameWords next;
+    CanIntfLocal notOpened;
+    const testing::AssertionResult thrown = nextFrame(sim, notOpened, 0x222, next);
+    EXPECT_FALSE(thrown);
+    EXPECT_THAT(thrown.message(), testing::HasSubstr("the read threw DraveloError 10: "));
+
+    CanIntfLocal otherPort;
+    otherPort.open(1);
+    uint32_t open[COMMAND_BUFFER_WORDS] = {commandWord(OPCODE_OPEN)};
+    otherPort.command(open);
+    const auto before = std::chrono::steady_clock::now();
+    const testing::AssertionResult lost = nextFrame(sim, otherPort, 0x222, next);
+    EXPECT_FALSE(lost);
+    EXPECT_THAT(lost.message(), testing::HasSubstr("the read threw DraveloError 8: "));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2 * kRequestDeadline);
 }
 
 TEST_F(DriverRequests, CompletionCrossingTheCancelIsTheRequestsResult) {
@@ -195,7 +259,8 @@ TEST_F(DriverRequests, CompletionCrossingTheCancelIsTheRequestsResult) {
 
     // The acknowledgement that still follows is no answer to the next request,
     // and nothing more of the first reaches its buffer.
-    const auto next = nextFrame(sim, driver, 0x222);
+    FrameWords next;
+    ASSERT_TRUE(nextFrame(sim, driver, 0x222, next));
     EXPECT_EQ(next[2], 0x222u);
     EXPECT_EQ(next[4], 0x2211u);
     for (int i = 0; i < FRAME_BUFFER_WORDS; ++i) EXPECT_EQ(frame[i], expected[i]) << i;
@@ -219,7 +284,8 @@ TEST_F(DriverRequests, DriverSlowToAcknowledgeHoldsNoCallerAndItsLateCompletionI
     // Once the driver has sent the stale completion, the next request gets its
     // own answer, and the first buffer never sees the stale one.
     while (sim.show(0, "pending") != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const auto next = nextFrame(sim, driver, 0x222);
+    FrameWords next;
+    ASSERT_TRUE(nextFrame(sim, driver, 0x222, next));
     EXPECT_EQ(next[2], 0x222u);
     EXPECT_EQ(next[4], 0x2211u);
     for (int i = 1; i < FRAME_BUFFER_WORDS; ++i) EXPECT_EQ(frame[i], 0x5A5A5A5Au) << i;
@@ -243,7 +309,9 @@ TEST_F(DriverRequests, FrameCompletedAtOnceIsKeptAndAnythingElseRefused) {
     EXPECT_EQ(frame[2], 0x333u);
     EXPECT_EQ(frame[4], 0x33u);
     ASSERT_EQ(sim.control("atonce 0"), "ok");
-    EXPECT_EQ(nextFrame(sim, driver, 0x444)[2], 0x444u);
+    FrameWords next;
+    ASSERT_TRUE(nextFrame(sim, driver, 0x444, next));
+    EXPECT_EQ(next[2], 0x444u);
 
     // A send, and a receive that ends at once without a frame (the port is
     // closed).

@@ -12,6 +12,8 @@
 #include "capture/CaptureEvents.h"
 #include "capture/EndOfFileException.h"
 #include "capture/FrameProducer.h"
+#include "capture/FrameTracker.h"
+#include "capture/MessageStore.h"
 
 // Frames with time stamps from..from+count-1 (id = time stamp), then the end
 // of its file. Counts its own destruction.
@@ -50,6 +52,39 @@ public:
 
 private:
     std::atomic<int>* destroyed_;
+};
+
+// Stands between a store and its tracker while it lives, passing every call
+// on, and counts the store's clears and the frames stored before the last
+// one: a clear that comes after a new source's first frame shows there.
+class ClearWatch : public FrameTracker {
+public:
+    ClearWatch(MessageStore& store, FrameTracker* next) : store_(store), next_(next) {
+        store_.setTracker(this);
+    }
+    ~ClearWatch() override { store_.setTracker(next_); }
+    ClearWatch(const ClearWatch&) = delete;
+    ClearWatch& operator=(const ClearWatch&) = delete;
+
+    void track(int32_t index, CanFrame* frame) override {
+        ++tracked_;
+        if (next_) next_->track(index, frame);
+    }
+    void storeCleared() override {
+        ++clears_;
+        trackedAtClear_ = tracked_.load();
+        if (next_) next_->storeCleared();
+    }
+    int clears() const { return clears_; }
+    // Frames stored since the watch began, up to the last clear.
+    int trackedBeforeLastClear() const { return trackedAtClear_; }
+
+private:
+    MessageStore& store_;
+    FrameTracker* next_;
+    std::atomic<int> tracked_{0};
+    std::atomic<int> clears_{0};
+    std::atomic<int> trackedAtClear_{0};
 };
 
 // Records what the capture layer reports, and lets a test wait for it.

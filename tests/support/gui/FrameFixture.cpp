@@ -3,9 +3,13 @@
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "tests/support/gui/GuiPump.h"
+#include "views/MessageList.h"
+#include "views/MsgListData.h"
 
 void FramePoster::reportError(const wxString& text) {
     std::lock_guard<std::mutex> locker(lock_);
@@ -79,4 +83,34 @@ void writeLogFile(const std::string& path, int n) {
         std::fprintf(f, "%9u CAN%d: 0x%08x - 0x%02x 0x%02x \r\n", static_cast<unsigned>(i * 100), i % 2,
                      static_cast<unsigned>(0x100 + i % 50), i & 0xFF, (i >> 8) & 0xFF);
     std::fclose(f);
+}
+
+namespace {
+uint32_t earlierId(int i) { return 0xE00 + static_cast<uint32_t>(i); }
+}  // namespace
+
+void storeEarlierCapture(FrameFixture& fx, int n) {
+    for (int i = 0; i < n; ++i) {
+        CanFrame frame;
+        frame.id = earlierId(i);
+        frame.timestamp = 1000u * static_cast<uint32_t>(i);
+        fx.core.store()->add(frame);
+    }
+    MsgListData* data = fx.frame->messageList()->data();
+    ASSERT_TRUE(pumpUntil([&] { return data->GetScrollRange(wxVERTICAL) == n; }));
+    data->selectRow(n - 1);
+    ASSERT_EQ(data->selected(), n - 1);
+}
+
+void expectEarlierCaptureKept(FrameFixture& fx, int n) {
+    pumpEvents(300);  // longer than the list's timer, so a change would show
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), n);
+    MsgListData* data = fx.frame->messageList()->data();
+    EXPECT_EQ(data->GetScrollRange(wxVERTICAL), n);
+    EXPECT_EQ(data->selected(), n - 1);
+    for (int i = 0; i < n; ++i) {
+        const MsgListData::RowTexts row = data->rowTexts(i, false);
+        ASSERT_TRUE(row.valid) << i;
+        EXPECT_EQ(row.column[2], wxString::Format("0x%08x", earlierId(i))) << i;
+    }
 }

@@ -65,3 +65,9 @@ public:
 
 // A log file of n data frames in the program's own format.
 void writeLogFile(const std::string& path, int n);
+
+// What an earlier capture left: n frames with identifiers 0xE00 + i, listed,
+// the last one selected. Kept says whether the store and the list still show
+// it as they did (the selection goes with any clear of the store).
+void storeEarlierCapture(FrameFixture& fx, int n);
+void expectEarlierCaptureKept(FrameFixture& fx, int n);

@@ -340,18 +340,21 @@ TEST_F(DriverRequests, VanishedDeviceFailsRequestsAndReopening) {
 
 TEST_F(DriverRequests, DeviceVanishingUnderAPendingRequestFailsItsWait) {
     openPortOnCard();
-    DraveloError result(0, "");
+    std::string result;
     const long long before = sim.show(0, "requests");
     std::thread reader([&] {
-        uint32_t frame[FRAME_BUFFER_WORDS] = {20000};
-        result = thrownBy([&] { driver.readFrame(frame); });
+        FrameWords frame = {static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kRequestDeadline).count())};
+        result = thrownText([&] { driver.readFrame(frame.data()); });
     });
-    // Vanish only once the receive request is with the driver.
-    while (sim.show(0, "requests") == before) std::this_thread::yield();
-    ASSERT_EQ(sim.control("vanish 0"), "ok");
+    // Vanish only once the receive request is with the driver; a request
+    // that never gets there fails the test once the read's own wait ends.
+    const auto deadline = std::chrono::steady_clock::now() + kRequestDeadline;
+    while (sim.show(0, "requests") == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(sim.control("vanish 0"), "ok");
     reader.join();
-    EXPECT_EQ(result.code, 10);
-    EXPECT_EQ(result.text, "Unexpected error -1 received while waiting on CAN driver");
+    EXPECT_EQ(result, "DraveloError 10: Unexpected error -1 received while waiting on CAN driver");
 }
 
 TEST(DriverDevices, CardNumbersPastTwoDigitsOpen) {

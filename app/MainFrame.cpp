@@ -10,11 +10,11 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
-#include "app/FileDialogPath.h"
 #include "app/core/AppCore.h"
 #include "app/core/CmdLineOptions.h"
 #include "capture/LogProducer.h"
 #include "icons/ToolIcons.h"
+#include "tools/FileDialogPath.h"
 #include "views/MessageList.h"
 #include "views/MsgDetail.h"
 

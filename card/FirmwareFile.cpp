@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "capture/FileNames.h"
 #include "card/Crc32.h"
 #include "card/FirmwareFileError.h"
 
@@ -54,11 +55,12 @@ void FirmwareFile::checkHeader() {
 }
 
 void FirmwareFile::readFile(const wxString& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.fn_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileNameBytes(path).c_str(), "rb"));
     struct stat info;
     // A directory opens for reading here but is no file to load.
     if (!file || fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))
-        throw FirmwareFileError(wxString::Format("Unable to open file %s for reading", path));
+        throw FirmwareFileError(
+            wxString::Format("Unable to open file %s for reading", fileNameForDisplay(path)));
     if (fseeko(file.get(), 0, SEEK_END) != 0) throw FirmwareFileError("Error reading file");
     const off_t size = ftello(file.get());
     if (size < 0 || fseeko(file.get(), 0, SEEK_SET) != 0)

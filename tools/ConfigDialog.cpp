@@ -14,6 +14,7 @@
 #include "capture/DraveloError.h"
 #include "card/CanIntf.h"
 #include "tools/CardTreeItem.h"
+#include "tools/FileDialogPath.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ConfigDialog, wxDialog);
 
@@ -35,7 +36,7 @@ ConfigDialog::ConfigDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     };
     hooks.chooseFirmwareFile = [this]() {
         wxFileDialog dialog(this, "Select firmware file", "", "", "*.zfk", wxFD_OPEN);
-        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+        return dialog.ShowModal() == wxID_OK ? chosenPath(dialog) : wxString();
     };
     hooks.postStop = [this]() {
         if (GetParent()) wxQueueEvent(GetParent(), new wxCommandEvent(wxEVT_MENU, 20004));

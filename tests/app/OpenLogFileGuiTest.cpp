@@ -1,67 +1,25 @@
-// File > Open of a log file whose path is not UTF-8, chosen in the window's
-// own file dialog, and of a FIFO, whose open must not hold the window.
+// File > Open and File > Save through the window's own file dialogs, for
+// names that are not UTF-8 or hold a character that looks like a stand-in for
+// a stray byte, and File > Open of a FIFO, whose open must not hold the window.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/app.h>
-#include <wx/gdicmn.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/MainFrame.h"
+#include "capture/FileNames.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/FileDialogUser.h"
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
 
 namespace {
-
-// Accepts the file that the next file dialog shows selected, as a user does:
-// with the pointer over the dialog (at the screen's centre), Enter. A dialog
-// still open a few seconds later is cancelled with Escape, so that nothing
-// waits for a person.
-class FileDialogUser {
-public:
-    FileDialogUser() {
-        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
-        timer_.Start(100);
-    }
-
-private:
-    void tick() {
-        ++ticks_;
-        wxUIActionSimulator user;
-        if (ticks_ == 15) {
-            int width = 0, height = 0;
-            wxDisplaySize(&width, &height);
-            user.MouseMove(width / 2, height / 2);
-            user.Char(WXK_RETURN);
-        } else if (ticks_ == 60) {
-            ADD_FAILURE() << "the file dialog did not accept the file";
-            user.Char(WXK_ESCAPE);
-        }
-    }
-
-    wxTimer timer_;
-    int ticks_ = 0;
-};
-
-// The process's directory for a while: the window's file dialog opens there.
-class InDirectory {
-public:
-    explicit InDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~InDirectory() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
 
 TEST(OpenLogFile, TheDialogOpensAFileWhosePathIsNotUTF8) {
     // The directory's name has the stray bytes: the dialog's filter matches
@@ -81,6 +39,70 @@ TEST(OpenLogFile, TheDialogOpensAFileWhosePathIsNotUTF8) {
     ASSERT_TRUE(fx.waitUntilIdle());
     EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 10);
     EXPECT_TRUE(fx.events.errors().empty());
+}
+
+// Two folders side by side whose names differ only in that the chosen one
+// holds U+100041, valid UTF-8, where the decoy has the "A" that the character
+// would stand for if it were taken for a stray byte. Each holds an a.log.
+class LookAlikeFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::create_directory(chosen));
+        ASSERT_TRUE(std::filesystem::create_directory(decoy));
+        writeLogFile(chosen + "/a.log", 10);
+        writeLogFile(decoy + "/a.log", 3);
+        decoyBytes = readWholeFile(decoy + "/a.log");
+    }
+    // A File command whose file dialog a user answers from inside the chosen
+    // folder.
+    void throughTheDialog(int command, const std::string& typedName = "") {
+        fx.frame->chooseFile = fx.windowChooseFile;
+        InDirectory there(chosen);
+        FileDialogUser user(typedName);
+        fx.command(command);
+    }
+    // The frames stored after File > Open of path, given without a dialog.
+    int framesOpened(const std::string& path) {
+        fx.frame->chooseFile = [path](bool) { return fileNameFromBytes(path); };
+        fx.command(wxID_OPEN);
+        return fx.waitUntilIdle() ? fx.core.store()->getRange(nullptr, nullptr) : -1;
+    }
+    void expectTheDecoyUntouched() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(decoy))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"a.log"});
+        EXPECT_EQ(readWholeFile(decoy + "/a.log"), decoyBytes);
+    }
+
+    TempDir dir;
+    const std::string chosen = dir.file("d_\xF4\x80\x81\x81");
+    const std::string decoy = dir.file("d_A");
+    std::string decoyBytes;
+    FrameFixture fx;
+};
+
+TEST_F(LookAlikeFolders, TheOpenDialogReadsTheChosenFile) {
+    throughTheDialog(wxID_OPEN);
+    ASSERT_TRUE(fx.waitUntilIdle());
+    EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 10);
+    EXPECT_TRUE(fx.events.errors().empty());
+}
+
+TEST_F(LookAlikeFolders, TheSaveDialogWritesTheChosenFile) {
+    // A new file, and one that is there, which the dialog asks to replace.
+    const char* const names[] = {"b.log", "a.log"};
+    writeLogFile(dir.file("source.log"), 7);
+    for (const std::string name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(framesOpened(dir.file("source.log")), 7);
+        throughTheDialog(wxID_SAVE, name);
+        ASSERT_TRUE(fx.waitUntilIdle());
+        EXPECT_TRUE(fx.messages.empty());
+        EXPECT_TRUE(fx.events.errors().empty());
+        expectTheDecoyUntouched();
+        EXPECT_EQ(framesOpened(chosen + "/" + name), 7);
+    }
 }
 
 TEST(OpenLogFile, AFifoOpensWithoutHoldingTheWindowAndIsReadUntilItsWriterCloses) {

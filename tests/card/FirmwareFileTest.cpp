@@ -1,9 +1,10 @@
-// Loading firmware files: both header byte orders, and every file refused
-// with its text and left unloaded.
+// Loading firmware files: both header byte orders, names that are not UTF-8,
+// and every file refused with its text and left unloaded.
 #include <gtest/gtest.h>
 
 #include <functional>
 
+#include "capture/FileNames.h"
 #include "card/FirmwareFile.h"
 #include "card/FirmwareFileError.h"
 #include "tests/support/FirmwareFiles.h"
@@ -154,6 +155,27 @@ TEST(FirmwareFile, PathsThatAreNoReadableFile) {
         FirmwareFile file;
         EXPECT_EQ(errorOf([&] { file.load(path); }),
                   "Unable to open file " + path + " for reading");
+    }
+}
+
+TEST(FirmwareFile, ANameThatIsNotUTF8LoadsAndShowsReplacementsInItsError) {
+    TempDir dir;
+    const std::string path = dir.file("f_\xff\xfe.zfk");
+    writeBytes(path, makeFirmwareFile(7, kImages, false));
+    FirmwareFile file;
+    try {
+        file.load(fileNameFromBytes(path));
+    } catch (const FirmwareFileError& e) {
+        FAIL() << "not loaded: " << e.message().utf8_str();
+    }
+    EXPECT_EQ(file.getVersion(), 7u);
+
+    try {
+        file.load(fileNameFromBytes(dir.file("g_\xff.zfk")));
+        FAIL() << "loaded";
+    } catch (const FirmwareFileError& e) {
+        EXPECT_EQ(e.message(), wxString::FromUTF8("Unable to open file " +
+                                                  dir.file("g_\xef\xbf\xbd.zfk") + " for reading"));
     }
 }
 

@@ -52,6 +52,7 @@ public:
         dialog->hooks.showMessage = [this](const wxString& text, const wxString& caption) {
             messages.emplace_back(text.ToStdString(), caption.ToStdString());
         };
+        windowChooseFirmwareFile = dialog->hooks.chooseFirmwareFile;
         dialog->hooks.chooseFirmwareFile = [this] {
             ++filesAsked;
             return nextFile;
@@ -137,6 +138,8 @@ public:
     std::vector<std::pair<std::string, std::string>> messages;  // text, caption
     wxString nextFile;
     int filesAsked = 0;
+    // The dialog's own file dialog, which the fixture replaces.
+    std::function<wxString()> windowChooseFirmwareFile;
     int stops = 0;
     std::vector<int> pauses;
     std::function<void()> onPause;

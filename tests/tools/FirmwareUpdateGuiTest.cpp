@@ -1,13 +1,18 @@
 // Update Firmware and Reset of the hardware dialog against the simulator,
-// with the real progress dialog.
+// with the real progress dialog, and the real file dialog that chooses the
+// firmware file.
 #include <wx/progdlg.h>
 
+#include <filesystem>
+
 #include "capture/DraveloError.h"
+#include "capture/FileNames.h"
 #include "card/CanIntf.h"
 #include "card/CardOpcodes.h"
 #include "card/DriverProtocol.h"
 #include "tests/support/FirmwareFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/gui/FileDialogUser.h"
 #include "tests/tools/ConfigDialogFixture.h"
 
 namespace {
@@ -155,6 +160,33 @@ TEST_F(FirmwareUpdate, ResetClosesTheCardsPortsAndReportsAFailure) {
     fx.command(wxEVT_BUTTON, ID_RESET_CARD);
     EXPECT_EQ(fx.messages, (Messages{{"CAN card busy error", "Message"}}));
     EXPECT_TRUE(fx.timerRunning());
+}
+
+TEST(FirmwareFileDialog, GivesTheBytesOfTheChosenFile) {
+    // Each folder holds one card.zfk, which the dialog selects as the only
+    // file there. U+100041 is valid UTF-8: beside it stands the folder whose
+    // "A" the character would be taken for as a stand-in for a stray byte.
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::string folder;
+    } cases[] = {
+        {"not UTF-8", dir.file("f_\xff\xfe")},
+        {"U+100041 beside f_A", dir.file("f_\xF4\x80\x81\x81")},
+    };
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("f_A")));
+    writeWholeFile(dir.file("f_A/card.zfk"), "decoy");
+    ConfigDialogFixture fx{1};
+    ASSERT_TRUE(fx.dialog);
+    fx.dialog->Show(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(std::filesystem::create_directory(c.folder));
+        writeWholeFile(c.folder + "/card.zfk", "chosen");
+        InDirectory there(c.folder);
+        FileDialogUser user;
+        EXPECT_EQ(fileNameBytes(fx.windowChooseFirmwareFile()), c.folder + "/card.zfk");
+    }
 }
 
 }  // namespace

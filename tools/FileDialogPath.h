@@ -5,6 +5,5 @@
 class wxFileDialog;
 
 // The path chosen in a file dialog that ended with OK, carried as FileNames.h
-// carries names. The toolkit's own path comes back empty for a name that is
-// not UTF-8; the native chooser then gives its bytes.
+// carries names, so that what is opened or written is the very file chosen.
 wxString chosenPath(const wxFileDialog& dialog);

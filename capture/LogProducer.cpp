@@ -78,13 +78,13 @@ void LogProducer::write(const CanFrame& frame) {
 
 bool LogProducer::send(std::vector<char>& text, size_t size) {
     if (failed_) return false;
-    if (size > 0 && !file_->put(text, size, [this] { return stopRequested(); })) failed_ = true;
+    if (size > 0 && !file_->put(text, size, wantsToStop_)) failed_ = true;
     return !failed_;
 }
 
 void LogProducer::closeFile() {
     std::lock_guard<std::mutex> locker(lock_);
-    if (file_ && !file_->close([this] { return stopRequested(); })) failed_ = true;
+    if (file_ && !file_->close(wantsToStop_)) failed_ = true;
     file_.reset();
 }
 
@@ -102,7 +102,7 @@ void LogProducer::copyFrames(const FrameTaker& take, CanFrame* frames, std::vect
     // Each pass reaches the file, so a log saved during capture is complete
     // up to the last pass whatever happens to the program afterwards.
     std::lock_guard<std::mutex> locker(lock_);
-    if (file_ && !failed_ && !file_->flush([this] { return stopRequested(); })) failed_ = true;
+    if (file_ && !failed_ && !file_->flush(wantsToStop_)) failed_ = true;
 }
 
 bool LogProducer::hasFailed() {

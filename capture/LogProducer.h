@@ -55,6 +55,8 @@ private:
     void closeFile();
     bool hasFailed();
     bool stopRequested();
+    // What the file asks while a write makes no progress.
+    const std::function<bool()> wantsToStop_ = [this] { return stopRequested(); };
 
     MessageStore& store_;
     std::unique_ptr<StoreSnapshot> snapshot_;  // what a writer without follow writes

@@ -237,12 +237,7 @@ TEST_F(OpenCanPortTest, APortThatVanishesIsReportedOnceAndEndsWhileTheOtherGoesO
 
     // Said once, however long the port stays gone.
     std::this_thread::sleep_for(CanReader::kGiveUpAfter + std::chrono::milliseconds(300));
-    EXPECT_EQ(events.errors().size(), 1u);
-    EXPECT_EQ(events.fileEnded(), 1);
-    manager.reapFinished();
-    EXPECT_EQ(manager.readerCount(), 1);
-    EXPECT_EQ(events.stops(), 0);
-    manager.stopAll();
+    expectOneReaderEndedAndTheOtherRunning(manager, events);
 }
 
 }  // namespace

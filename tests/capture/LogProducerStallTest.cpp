@@ -6,41 +6,20 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "capture/CaptureEvents.h"
 #include "capture/LogLineFormat.h"
 #include "capture/LogProducer.h"
 #include "capture/MessageStore.h"
 #include "tests/capture/MessageStoreTestAccess.h"
+#include "tests/support/CaptureDoubles.h"
 #include "tests/support/FrozenFileSystem.h"
 #include "tests/support/HeldFifo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-class RecordingEvents : public CaptureEvents {
-public:
-    void readerFileEnded() override {}
-    void stopRequested() override {}
-    void logWriterStopped() override { ++writerStopped; }
-    void reportError(const wxString& text) override {
-        std::lock_guard<std::mutex> locker(lock_);
-        errors_.push_back(text.ToStdString());
-    }
-    std::vector<std::string> errors() {
-        std::lock_guard<std::mutex> locker(lock_);
-        return errors_;
-    }
-    std::atomic<int> writerStopped{0};
-
-private:
-    std::mutex lock_;
-    std::vector<std::string> errors_;
-};
 
 CanFrame numbered(uint32_t n) {
     CanFrame f;
@@ -93,12 +72,12 @@ TEST_F(SaveIntoFifo, AStopGivesUpAFifoThatIsNotReadAndReleasesWhatTheSaveKeptAsi
     ASSERT_EQ(MessageStoreTestAccess::snapshotCount(store), 1u);
     // Without a stop a save that waits is left to wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(events.writerStopped, 0);
+    EXPECT_EQ(events.writerStopped(), 0);
 
     writer.stop();
     writer.wait();
     EXPECT_FALSE(fifo.released()) << "the writer waited for the FIFO's reader";
-    EXPECT_EQ(events.writerStopped, 1);
+    EXPECT_EQ(events.writerStopped(), 1);
     EXPECT_EQ(events.errors(), std::vector<std::string>{"Error writing log file: " + path});
     EXPECT_EQ(MessageStoreTestAccess::snapshotCount(store), 0u);
     // The file was closed: its reader finds the end after what got through.
@@ -121,7 +100,7 @@ TEST_F(SaveIntoFifo, AStopDoesNotCutShortASaveThatProgressesSlowly) {
     EXPECT_TRUE(ended);
     EXPECT_TRUE(got == saved) << got.size() << " of " << saved.size() << " bytes";
     EXPECT_TRUE(events.errors().empty());
-    EXPECT_EQ(events.writerStopped, 1);
+    EXPECT_EQ(events.writerStopped(), 1);
 }
 
 TEST_F(SaveIntoFifo, AReaderThatGoesAwayFailsTheSaveAndNothingElse) {
@@ -130,7 +109,7 @@ TEST_F(SaveIntoFifo, AReaderThatGoesAwayFailsTheSaveAndNothingElse) {
     fifo.close();
     writer.wait();
     EXPECT_EQ(events.errors(), std::vector<std::string>{"Error writing log file: " + path});
-    EXPECT_EQ(events.writerStopped, 1);
+    EXPECT_EQ(events.writerStopped(), 1);
 }
 
 // Writes to a frozen file system wait inside the system, where no poll or
@@ -160,7 +139,7 @@ TEST(LogProducerStall, AStopGivesUpAFileSystemThatStopsAnswering) {
     watchdog.join();
     EXPECT_FALSE(thawedByWatchdog) << "the writer waited for the file system";
     EXPECT_TRUE(fs.thaw());
-    EXPECT_EQ(events.writerStopped, 1);
+    EXPECT_EQ(events.writerStopped(), 1);
     EXPECT_EQ(events.errors(), std::vector<std::string>{"Error writing log file: " + path});
 }
 

@@ -287,12 +287,7 @@ TEST(ReadManagerFailures, ASourceThatFailsIsReportedOnceAndEndsAsAFinishedFileDo
         EXPECT_EQ(store.lastIndex(), 49);  // what came before stays
         EXPECT_EQ(events.errors(), std::vector<std::string>{c.reported});
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(events.errors().size(), 1u);
-        EXPECT_EQ(events.fileEnded(), 1);
-        manager.reapFinished();
-        EXPECT_EQ(manager.readerCount(), 1);
-        EXPECT_EQ(events.stops(), 0);
-        manager.stopAll();
+        expectOneReaderEndedAndTheOtherRunning(manager, events);
     }
 }
 

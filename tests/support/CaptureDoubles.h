@@ -8,12 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "capture/CanFrame.h"
 #include "capture/CaptureEvents.h"
 #include "capture/EndOfFileException.h"
 #include "capture/FrameProducer.h"
 #include "capture/FrameTracker.h"
 #include "capture/MessageStore.h"
+#include "capture/ReadManager.h"
 
 // Frames with time stamps from..from+count-1 (id = time stamp), then the end
 // of its file. Counts its own destruction.
@@ -100,6 +103,7 @@ public:
 
     int fileEnded() { return read(fileEnded_); }
     int stops() { return read(stops_); }
+    int writerStopped() { return read(writerStopped_); }
     std::vector<std::string> errors() {
         std::lock_guard<std::mutex> locker(lock_);
         return errors_;
@@ -130,3 +134,15 @@ private:
     int writerStopped_ = 0;
     std::vector<std::string> errors_;
 };
+
+// After one of two readers has failed and been reported: the report came
+// once and that reader ended; reaping leaves the other one running, and no
+// stop is asked for. Then everything stops.
+inline void expectOneReaderEndedAndTheOtherRunning(ReadManager& manager, RecordingEvents& events) {
+    EXPECT_EQ(events.errors().size(), 1u);
+    EXPECT_EQ(events.fileEnded(), 1);
+    manager.reapFinished();
+    EXPECT_EQ(manager.readerCount(), 1);
+    EXPECT_EQ(events.stops(), 0);
+    manager.stopAll();
+}

@@ -121,7 +121,7 @@ void DraveloApp::closeAfterDialogs(int roundsLeft) {
         CallAfter([this, roundsLeft] { closeAfterDialogs(roundsLeft - 1); });
         return;
     }
-    if (mainFrame) mainFrame->Close(true);
+    if (mainFrame && !IsScheduledForDestruction(mainFrame)) mainFrame->closeForTermination();
 }
 
 void DraveloApp::postCommand(int id) {
@@ -139,14 +139,19 @@ void DraveloApp::stopRequested() { postStop(); }
 void DraveloApp::logWriterStopped() { postCommand(ID_LOG_WRITER_STOPPED); }
 
 void DraveloApp::reportError(const wxString& text) {
-    // May come from a worker thread: show it from the event loop. A report
-    // that comes as the window closes (a save that could not finish) has no
-    // window left to show it; a box then would hold the program open after
-    // its window has gone, so the text goes to standard error instead.
+    // May come from a worker thread: show it from the event loop. While the
+    // window waits for a save before it closes, the window shows it with the
+    // save's own report before the program ends. A report that comes once
+    // the window has gone has no window left to show it; a box then would
+    // hold the program open after its window, so it goes to standard error.
     CallAfter([this, text]() {
-        if (mainFrame && !IsScheduledForDestruction(mainFrame))
-            wxMessageBox(text, "Message", wxOK | wxCENTRE);
-        else
+        if (mainFrame && !IsScheduledForDestruction(mainFrame)) {
+            if (mainFrame->isFinishingSave())
+                mainFrame->addCloseReport(text);
+            else
+                wxMessageBox(text, "Message", wxOK | wxCENTRE);
+        } else {
             std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+        }
     });
 }

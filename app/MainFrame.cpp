@@ -9,6 +9,9 @@
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <cstdio>
 
 #include "app/core/AppCore.h"
 #include "app/core/CmdLineOptions.h"
@@ -59,6 +62,9 @@ MainFrame::MainFrame(const Services& services, wxWindow* parent, wxWindowID id, 
     };
     showMessage = [](const wxString& text, const wxString& caption, wxWindow* parent) {
         wxMessageDialog(parent, text, caption, parent ? wxOK : (wxOK | wxCENTRE)).ShowModal();
+    };
+    printError = [](const wxString& text) {
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
     };
     create(parent, id, title, pos, size, style);
 }

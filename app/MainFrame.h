@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 
 #include <functional>
@@ -11,7 +12,9 @@ class ConfigDialog;
 class LogProducer;
 class MessageList;
 class MsgDetail;
+class SaveFinishDialog;
 class wxDialog;
+class wxWindowDisabler;
 class wxSplitterWindow;
 class wxMenu;
 class wxStatusBar;
@@ -73,6 +76,18 @@ public:
     wxSplitterWindow* splitter() const { return splitter_; }
     wxStatusBar* statusBarWindow() const { return statusBar_; }
     bool hasLogWriter() const;
+    // Closes the window as the program is asked to end: a save still being
+    // written is given up once it makes no progress for the writer's limit
+    // (its close included), and reports go to standard error.
+    void closeForTermination();
+    // The window was asked to close and waits for a save to finish.
+    bool isFinishingSave() const { return closing_; }
+    // A report that comes while the window finishes a save: shown with the
+    // save's own when the save has ended (on standard error as the program
+    // is asked to end).
+    void addCloseReport(const wxString& text);
+    // The dialog shown while a save finishes, or null.
+    SaveFinishDialog* saveFinishDialog() const { return finishDialog_; }
     // The hardware dialog, made after the window as its child: Hardware shows
     // it, Play asks it for the monitored ports. Without one Play finds no card.
     void setHardwareDialog(ConfigDialog* dialog) { hardwareDialog_ = dialog; }
@@ -82,6 +97,8 @@ public:
     // when cancelled; a message without a parent is centred on the screen.
     std::function<wxString(bool save)> chooseFile;
     std::function<void(const wxString& text, const wxString& caption, wxWindow* parent)> showMessage;
+    // A line on standard error, replaceable as the dialogs are.
+    std::function<void(const wxString& text)> printError;
 
     void onOpen(wxCommandEvent& event);
     void onSave(wxCommandEvent& event);
@@ -108,6 +125,7 @@ private:
     void createMenus();
     void createToolBar();
     void setSaveEnabled(bool enabled);
+    void finishClose();
 
     Services services_;
     wxDialog* analyzer_ = nullptr;
@@ -122,6 +140,13 @@ private:
     wxToolBar* toolBar_ = nullptr;
     wxWindow* filterDialog_ = nullptr;  // a child of this window
     std::unique_ptr<LogProducer> logWriter_;
+    // Closing waits for the save: the window stays, disabled, and shows the
+    // finishing dialog until the writer has stopped.
+    bool closing_ = false;
+    bool terminating_ = false;
+    SaveFinishDialog* finishDialog_ = nullptr;
+    std::unique_ptr<wxWindowDisabler> disabler_;
+    wxArrayString closeReports_;
     ConfigDialog* hardwareDialog_ = nullptr;
 
     wxDECLARE_CLASS(MainFrame);

@@ -1,8 +1,10 @@
 // The main window's commands that read and write log files, and closing.
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include "app/MainFrame.h"
+#include "app/SaveFinishDialog.h"
 #include "app/core/AppCore.h"
 #include "capture/DraveloError.h"
 #include "capture/LogProducer.h"
@@ -61,21 +63,75 @@ void MainFrame::onStop(wxCommandEvent&) {
 void MainFrame::onReaderDone(wxCommandEvent&) { services_.core->readManager().reapFinished(); }
 
 void MainFrame::onLogStopped(wxCommandEvent&) {
+    wxString report;
     if (logWriter_) {
         logWriter_->wait();
+        report = logWriter_->takeHeldReport();
         logWriter_.reset();
     }
     setSaveEnabled(true);
+    if (!closing_) return;
+    if (!report.empty()) addCloseReport(report);
+    finishClose();
 }
 
 void MainFrame::onClose(wxCloseEvent&) {
+    if (closing_) {
+        // Asked again while the save finishes: only the program's end may
+        // make it wait less.
+        if (terminating_ && logWriter_) logWriter_->hurry();
+        return;
+    }
     // Readers first, so the writer's last pass sees everything stored.
     services_.core->readManager().stopAll();
-    if (logWriter_) {
-        logWriter_->stop();
-        logWriter_->wait();
-        // Its thread has ended: the file is complete and closed.
-        logWriter_.reset();
+    if (!logWriter_) {
+        Destroy();
+        return;
     }
+    // The save is not cut short, and the window does not wait for it in
+    // here: it stays, disabled, with the event loop running, until the
+    // writer's stop notice (20006) arrives. Its report is shown then.
+    closing_ = true;
+    logWriter_->holdReports();
+    logWriter_->stop();
+    if (terminating_) logWriter_->hurry();
+    LogProducer* writer = logWriter_.get();
+    finishDialog_ = new SaveFinishDialog(this, wxID_ANY, _("Finishing the save"), wxDefaultPosition,
+                                         wxDefaultSize, wxCAPTION, writer->fileName(),
+                                         [writer] { return writer->bytesWritten(); });
+    finishDialog_->onAbandon = [this] {
+        if (logWriter_) logWriter_->abandon();
+    };
+    disabler_ = std::make_unique<wxWindowDisabler>(finishDialog_);
+    finishDialog_->Show();
+}
+
+void MainFrame::closeForTermination() {
+    terminating_ = true;
+    // Reports held for a box until now go where the others go.
+    for (const wxString& text : closeReports_) printError(text);
+    closeReports_.clear();
+    Close(true);
+}
+
+void MainFrame::addCloseReport(const wxString& text) {
+    if (terminating_)
+        printError(text);
+    else
+        closeReports_.push_back(text);
+}
+
+void MainFrame::finishClose() {
+    if (finishDialog_) {
+        finishDialog_->Destroy();
+        finishDialog_ = nullptr;
+    }
+    if (!closeReports_.empty()) {
+        wxString text;
+        for (const wxString& report : closeReports_) text += (text.empty() ? "" : "\n\n") + report;
+        closeReports_.clear();
+        showMessage(text, "Message", nullptr);
+    }
+    disabler_.reset();
     Destroy();
 }

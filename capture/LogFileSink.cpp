@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -17,16 +18,34 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-// How often a waiting caller looks whether it wants to stop.
+// How often a waiting caller looks at its urgency.
 constexpr std::chrono::milliseconds kCheckInterval(100);
 // Below normal priority, as the log writer itself.
 constexpr int kSinkNice = 8;
+// Writes are sized to take about this long at the rate the file showed last,
+// between the page of the smallest and a size that no batch reaches. The
+// first write is the smallest: a slow target is known before it is handed
+// a large one.
+constexpr std::chrono::milliseconds kWriteSlice(100);
+constexpr size_t kMinChunk = 4096;
+constexpr size_t kMaxChunk = size_t(1) << 20;
+
+size_t nextChunk(size_t taken, Clock::duration took) {
+    if (took <= Clock::duration::zero()) return kMaxChunk;
+    const double perSlice = static_cast<double>(taken) *
+                            std::chrono::duration<double>(kWriteSlice).count() /
+                            std::chrono::duration<double>(took).count();
+    if (perSlice >= static_cast<double>(kMaxChunk)) return kMaxChunk;
+    const size_t pages = static_cast<size_t>(perSlice) / kMinChunk;
+    return std::max<size_t>(pages, 1) * kMinChunk;
+}
 }  // namespace
 
 // What the sink and its thread share. The thread keeps it alive for as long
 // as it runs, also after the sink has gone.
 struct LogFileSink::Channel {
-    Channel(int file, int cancel) : fd(file), cancelFd(cancel) {}
+    Channel(int file, int cancel, LogFileCalls fileCalls)
+        : fd(file), cancelFd(cancel), calls(std::move(fileCalls)) {}
 
     void run();
     bool writeAll(const char* p, size_t size);
@@ -35,6 +54,7 @@ struct LogFileSink::Channel {
 
     const int fd;
     const int cancelFd;  // readable once the sink has given up; closed under lock
+    const LogFileCalls calls;
     std::mutex lock;
     std::condition_variable changed;
     // Handed to the thread with busy; the sink touches it only while not busy.
@@ -45,7 +65,11 @@ struct LogFileSink::Channel {
     bool ended = false;  // the file is closed and the thread is done with the channel
     bool failed = false;
     bool givenUp = false;
-    Clock::time_point lastProgress;
+    Clock::time_point lastProgress;  // bytes last taken, or text last handed over
+    Clock::time_point closeStarted;
+    size_t chunk = kMinChunk;  // the thread's alone
+    const std::shared_ptr<std::atomic<uint64_t>> written =
+        std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 void LogFileSink::Channel::run() {
@@ -62,16 +86,17 @@ void LogFileSink::Channel::run() {
         changed.wait(locker, [this] { return busy || closing || givenUp; });
         if (givenUp || !busy) break;
         locker.unlock();
-        const bool written = writeAll(text.data(), size);
+        const bool done = writeAll(text.data(), size);
         locker.lock();
-        if (!written) failed = true;
+        if (!done) failed = true;
         busy = false;
         changed.notify_all();
     }
     locker.unlock();
-    // May itself wait on a file system that does not answer; the sink may
-    // have given up on it by then.
-    const bool closed = ::close(fd) == 0;
+    // May take long (a network file system sends the data now) or wait on a
+    // file system that does not answer; the sink may have given up on it by
+    // then. An error here is a write error: the data may not have arrived.
+    const bool closed = calls.close(fd) == 0;
     locker.lock();
     if (!closed) failed = true;
     ::close(cancelFd);
@@ -81,12 +106,16 @@ void LogFileSink::Channel::run() {
 
 bool LogFileSink::Channel::writeAll(const char* p, size_t left) {
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const Clock::time_point start = Clock::now();
+        const ssize_t n = calls.write(fd, p, std::min(left, chunk));
         if (n > 0) {
+            const Clock::time_point now = Clock::now();
             p += n;
             left -= static_cast<size_t>(n);
+            written->fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
+            chunk = nextChunk(static_cast<size_t>(n), now - start);
             std::lock_guard<std::mutex> locker(lock);
-            lastProgress = Clock::now();
+            lastProgress = now;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -107,24 +136,29 @@ bool LogFileSink::Channel::waitWritable() {
     }
 }
 
-std::unique_ptr<LogFileSink> LogFileSink::create(const std::string& nameBytes) {
+std::unique_ptr<LogFileSink> LogFileSink::create(const std::string& nameBytes, LogFileCalls calls) {
     // Non-blocking, so that a FIFO without a reader is refused at once and a
     // full one is waited for in poll(), where a give-up can reach the thread.
     // Regular files ignore the flag.
     const int fd = ::open(nameBytes.c_str(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
-    return std::unique_ptr<LogFileSink>(new LogFileSink(fd));
+    if (!calls.write)
+        calls.write = [](int file, const void* data, size_t size) {
+            return ::write(file, data, size);
+        };
+    if (!calls.close) calls.close = [](int file) { return ::close(file); };
+    return std::unique_ptr<LogFileSink>(new LogFileSink(fd, std::move(calls)));
 }
 
-LogFileSink::LogFileSink(int fd) {
+LogFileSink::LogFileSink(int fd, LogFileCalls calls) {
     const int cancelFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (cancelFd < 0) {
         const int error = errno;
         ::close(fd);
         throw std::system_error(error, std::generic_category(), "eventfd");
     }
-    channel_ = std::make_shared<Channel>(fd, cancelFd);
+    channel_ = std::make_shared<Channel>(fd, cancelFd, std::move(calls));
     try {
         thread_ = std::thread([channel = channel_] { channel->run(); });
     } catch (...) {
@@ -135,27 +169,55 @@ LogFileSink::LogFileSink(int fd) {
 }
 
 LogFileSink::~LogFileSink() {
-    close([] { return true; });
+    close([] { return Urgency::Abandon; });
     bool ended;
     {
         std::lock_guard<std::mutex> locker(channel_->lock);
         ended = channel_->ended;
     }
-    // A thread still in a write that was given up ends by itself once the
-    // system lets the write return; it owns what it still uses.
+    // A thread still in a write or a close that was given up ends by itself
+    // once the system lets it return; it owns what it still uses.
     if (ended)
         thread_.join();
     else
         thread_.detach();
 }
 
-bool LogFileSink::waitForWrites(const WantsToStop& wantsToStop) {
+std::shared_ptr<const std::atomic<uint64_t>> LogFileSink::writtenCounter() const {
+    return channel_->written;
+}
+
+bool LogFileSink::shouldGiveUp(Urgency urgency) {
+    const Channel& c = *channel_;
+    const Clock::time_point now = Clock::now();
+    if (urgency >= Urgency::Stop && !stopSince_) stopSince_ = now;
+    if (urgency >= Urgency::Hurry && !hurrySince_) hurrySince_ = now;
+    if (urgency == Urgency::Abandon) {
+        gaveUpAs_ = c.busy ? Outcome::Abandoned : Outcome::CloseNotAwaited;
+        return true;
+    }
+    if (urgency < Urgency::Stop) return false;
+    if (c.busy) {
+        // Silence counts from the stop: a write that began long before it
+        // still has its full time to show progress.
+        if (now - std::max(c.lastProgress, *stopSince_) < kStallLimit) return false;
+        gaveUpAs_ = Outcome::GivenUp;
+        return true;
+    }
+    // A close shows no progress, and a slow one is normal: it is waited for
+    // unless the program is ending.
+    if (urgency < Urgency::Hurry || now - std::max(c.closeStarted, *hurrySince_) < kStallLimit)
+        return false;
+    gaveUpAs_ = Outcome::CloseNotAwaited;
+    return true;
+}
+
+void LogFileSink::waitForWrites(const UrgencySource& urgency) {
     Channel& c = *channel_;
     std::unique_lock<std::mutex> locker(c.lock);
     while (c.pending() && !c.givenUp) {
         c.changed.wait_for(locker, kCheckInterval);
-        if (!c.pending()) break;
-        if (Clock::now() - c.lastProgress < kStallLimit || !wantsToStop()) continue;
+        if (!c.pending() || !shouldGiveUp(urgency())) continue;
         c.givenUp = true;
         // Wakes the thread where it waits in poll(); a write held inside the
         // system (a regular file) returns in its own time. While anything is
@@ -165,14 +227,18 @@ bool LogFileSink::waitForWrites(const WantsToStop& wantsToStop) {
         (void)sent;
         c.changed.notify_all();
     }
-    return !c.failed && !c.givenUp;
 }
 
-bool LogFileSink::put(std::vector<char>& text, size_t size, const WantsToStop& wantsToStop) {
-    if (!waitForWrites(wantsToStop)) return false;
+bool LogFileSink::usable() {
+    std::lock_guard<std::mutex> locker(channel_->lock);
+    return !channel_->failed && !channel_->givenUp;
+}
+
+bool LogFileSink::put(std::vector<char>& text, size_t size, const UrgencySource& urgency) {
+    waitForWrites(urgency);
     Channel& c = *channel_;
     std::lock_guard<std::mutex> locker(c.lock);
-    if (c.closing) return false;
+    if (c.failed || c.givenUp || c.closing) return false;
     c.text.swap(text);
     c.size = size;
     c.busy = true;
@@ -181,21 +247,27 @@ bool LogFileSink::put(std::vector<char>& text, size_t size, const WantsToStop& w
     return true;
 }
 
-bool LogFileSink::flush(const WantsToStop& wantsToStop) {
-    return waitForWrites(wantsToStop);
+bool LogFileSink::flush(const UrgencySource& urgency) {
+    waitForWrites(urgency);
+    return usable();
 }
 
-bool LogFileSink::close(const WantsToStop& wantsToStop) {
-    const bool written = waitForWrites(wantsToStop);
+LogFileSink::Outcome LogFileSink::close(const UrgencySource& urgency) {
+    waitForWrites(urgency);
     Channel& c = *channel_;
     {
         std::lock_guard<std::mutex> locker(c.lock);
-        if (c.givenUp) return false;
-        if (!c.closing) {
+        if (!c.givenUp && !c.closing) {
             c.closing = true;
-            c.lastProgress = Clock::now();
+            c.closeStarted = Clock::now();
             c.changed.notify_all();
         }
     }
-    return waitForWrites(wantsToStop) && written;
+    waitForWrites(urgency);
+    std::lock_guard<std::mutex> locker(c.lock);
+    // A write that failed before the close was given up is the better
+    // account of what is missing.
+    if (gaveUpAs_ && *gaveUpAs_ != Outcome::CloseNotAwaited) return *gaveUpAs_;
+    if (c.failed) return Outcome::Failed;
+    return gaveUpAs_.value_or(Outcome::Written);
 }

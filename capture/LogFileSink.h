@@ -1,34 +1,66 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+// How a log file is reached: the system's write() and close(), unless a test
+// stands in for a target (a slow network share, a close that takes seconds).
+struct LogFileCalls {
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int fd)> close;
+};
 
 // An open log file whose writes happen on a thread of its own, so that the
 // log writer can always stop: a FIFO whose reader holds it open without
 // reading, or a file system that stops answering, would otherwise hold the
 // writer in a write that never returns, and with it whoever waits for the
-// writer (the window, as it closes). A write that makes no progress while
-// its caller wants to stop is given up after kStallLimit: the text not yet
-// written is not in the file, and the file is closed by the sink's thread
-// as soon as the system lets that write return.
-// Used by one thread at a time.
+// writer. Progress is what the file accepts: text goes out in writes sized
+// to what the file took in the last one, so that even a target that takes
+// only a few KiB a second shows progress several times a second, while an
+// ordinary disk gets large writes. How long the sink waits is the caller's
+// urgency, asked while it waits (see Urgency). Used by one thread at a time.
 class LogFileSink {
 public:
     static constexpr std::chrono::milliseconds kStallLimit{1000};
-    // Asked while a write makes no progress: true when the caller wants to stop.
-    using WantsToStop = std::function<bool()>;
+
+    // What the caller wants while the sink waits, in rising order.
+    enum class Urgency {
+        None,     // wait as long as the file takes
+        Stop,     // give up a write that has taken nothing for kStallLimit since
+                  // the later of the stop and its last progress; a close is
+                  // waited for, however long it takes
+        Hurry,    // the program is ending: also give up a close that has not
+                  // returned kStallLimit after the later of the hurry and its start
+        Abandon,  // give up now
+    };
+    using UrgencySource = std::function<Urgency()>;
+
+    // How a file ended.
+    enum class Outcome {
+        Written,          // everything written, and the file closed
+        Failed,           // a write or the close returned an error
+        GivenUp,          // a write made no progress and was given up
+        Abandoned,        // a write was abandoned: the file lacks the rest
+        CloseNotAwaited,  // everything was written, but the close was not
+                          // waited for: the file may be incomplete
+    };
 
     // Creates or truncates the file by the exact bytes of its name. The open
     // never waits: a FIFO that no one reads is refused. Null, with errno set,
     // when the file cannot be opened; std::system_error when the sink's
     // thread cannot be started.
-    static std::unique_ptr<LogFileSink> create(const std::string& nameBytes);
-    // Closes the file, or leaves it to the sink's thread when a write was
-    // given up.
+    static std::unique_ptr<LogFileSink> create(const std::string& nameBytes,
+                                               LogFileCalls calls = {});
+    // Closes the file, or leaves it to the sink's thread when it was given up.
     ~LogFileSink();
     LogFileSink(const LogFileSink&) = delete;
     LogFileSink& operator=(const LogFileSink&) = delete;
@@ -36,18 +68,28 @@ public:
     // Queues the first size bytes of text behind what is being written; text
     // gets back a buffer to fill next. Waits while the text before is still
     // being written. False when the file has failed, or was given up.
-    bool put(std::vector<char>& text, size_t size, const WantsToStop& wantsToStop);
+    bool put(std::vector<char>& text, size_t size, const UrgencySource& urgency);
     // Waits until everything queued is written. False as put().
-    bool flush(const WantsToStop& wantsToStop);
-    // Writes what is queued and closes the file. False when anything was not
-    // written or the close failed.
-    bool close(const WantsToStop& wantsToStop);
+    bool flush(const UrgencySource& urgency);
+    // Writes what is queued and closes the file.
+    Outcome close(const UrgencySource& urgency);
+
+    // The count of bytes that the file has taken so far; it may be read from
+    // any thread, also after the sink has gone.
+    std::shared_ptr<const std::atomic<uint64_t>> writtenCounter() const;
 
 private:
     struct Channel;
-    explicit LogFileSink(int fd);
-    bool waitForWrites(const WantsToStop& wantsToStop);
+    LogFileSink(int fd, LogFileCalls calls);
+    void waitForWrites(const UrgencySource& urgency);
+    bool shouldGiveUp(Urgency urgency);  // caller holds the channel's lock
+    bool usable();
 
     std::shared_ptr<Channel> channel_;
     std::thread thread_;
+    // When the caller first asked to stop, and to hurry; counted by the
+    // waiting thread only.
+    std::optional<std::chrono::steady_clock::time_point> stopSince_;
+    std::optional<std::chrono::steady_clock::time_point> hurrySince_;
+    std::optional<Outcome> gaveUpAs_;
 };

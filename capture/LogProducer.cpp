@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <system_error>
@@ -27,14 +28,15 @@ constexpr int kWriterNice = 8;
 }  // namespace
 
 LogProducer::LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName,
-                         bool follow)
+                         bool follow, LogFileCalls calls)
     : store_(store), events_(events), fileName_(fileNameForDisplay(fileName)), follow_(follow) {
     // Taken here, not on the thread: a clear that comes before the thread
     // runs must not change what is saved.
     if (!follow) snapshot_ = std::make_unique<StoreSnapshot>(store);
     try {
-        file_ = LogFileSink::create(fileNameBytes(fileName));
+        file_ = LogFileSink::create(fileNameBytes(fileName), std::move(calls));
         if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName_);
+        written_ = file_->writtenCounter();
         thread_ = std::thread(&LogProducer::entry, this);
     } catch (const std::system_error& e) {
         file_.reset();
@@ -51,16 +53,54 @@ LogProducer::~LogProducer() {
 }
 
 void LogProducer::stop() {
+    raise(LogFileSink::Urgency::Stop);
+}
+
+void LogProducer::hurry() {
+    raise(LogFileSink::Urgency::Hurry);
+}
+
+void LogProducer::abandon() {
+    raise(LogFileSink::Urgency::Abandon);
+}
+
+void LogProducer::raise(LogFileSink::Urgency urgency) {
     {
         std::lock_guard<std::mutex> locker(stopLock_);
-        stop_ = true;
+        urgency_ = std::max(urgency_, urgency);
     }
     wake_.notify_all();
 }
 
-bool LogProducer::stopRequested() {
+LogFileSink::Urgency LogProducer::urgency() {
     std::lock_guard<std::mutex> locker(stopLock_);
-    return stop_;
+    return urgency_;
+}
+
+void LogProducer::holdReports() {
+    std::lock_guard<std::mutex> locker(reportLock_);
+    holding_ = true;
+}
+
+wxString LogProducer::takeHeldReport() {
+    std::lock_guard<std::mutex> locker(reportLock_);
+    wxString text;
+    text.swap(held_);
+    return text;
+}
+
+void LogProducer::report(const wxString& text) {
+    // Under the lock, so a report is either on its way to the events or
+    // held when holdReports() returns, never lost between the two.
+    std::lock_guard<std::mutex> locker(reportLock_);
+    if (holding_)
+        held_ = text;
+    else if (events_)
+        events_->reportError(text);
+}
+
+uint64_t LogProducer::bytesWritten() const {
+    return written_ ? written_->load(std::memory_order_relaxed) : 0;
 }
 
 void LogProducer::wait() {
@@ -78,14 +118,26 @@ void LogProducer::write(const CanFrame& frame) {
 
 bool LogProducer::send(std::vector<char>& text, size_t size) {
     if (failed_) return false;
-    if (size > 0 && !file_->put(text, size, wantsToStop_)) failed_ = true;
+    if (size > 0 && !file_->put(text, size, urgencySource_)) failed_ = true;
     return !failed_;
 }
 
 void LogProducer::closeFile() {
     std::lock_guard<std::mutex> locker(lock_);
-    if (file_ && !file_->close(wantsToStop_)) failed_ = true;
+    if (file_) closed_ = file_->close(urgencySource_);
     file_.reset();
+}
+
+wxString LogProducer::failureText() const {
+    using Outcome = LogFileSink::Outcome;
+    const wxString text = "Error writing log file: " + fileName_;
+    if (closed_ == Outcome::Abandoned)
+        return text + ": the save was abandoned; the file is incomplete";
+    if (failed_ || closed_ == Outcome::Failed || closed_ == Outcome::GivenUp) return text;
+    if (closed_ == Outcome::CloseNotAwaited)
+        return text +
+               ": the program stopped waiting for the file to be closed; it may be incomplete";
+    return wxString();
 }
 
 void LogProducer::copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text) {
@@ -102,12 +154,7 @@ void LogProducer::copyFrames(const FrameTaker& take, CanFrame* frames, std::vect
     // Each pass reaches the file, so a log saved during capture is complete
     // up to the last pass whatever happens to the program afterwards.
     std::lock_guard<std::mutex> locker(lock_);
-    if (file_ && !failed_ && !file_->flush(wantsToStop_)) failed_ = true;
-}
-
-bool LogProducer::hasFailed() {
-    std::lock_guard<std::mutex> locker(lock_);
-    return failed_;
+    if (file_ && !failed_ && !file_->flush(urgencySource_)) failed_ = true;
 }
 
 void LogProducer::entry() {
@@ -118,9 +165,15 @@ void LogProducer::entry() {
     // A log that cannot be written (a full disk) is said at once, not when
     // the capture ends: what is not written is lost.
     auto reportFailure = [&] {
-        if (reported || !events_ || !hasFailed()) return;
+        if (reported) return;
+        wxString text;
+        {
+            std::lock_guard<std::mutex> locker(lock_);
+            text = failureText();
+        }
+        if (text.empty()) return;
         reported = true;
-        events_->reportError("Error writing log file: " + fileName_);
+        report(text);
     };
     if (!follow_) {
         copyFrames([this](CanFrame* out, size_t max) { return snapshot_->take(out, max); },
@@ -149,7 +202,8 @@ void LogProducer::entry() {
             if (last) break;
             std::unique_lock<std::mutex> locker(stopLock_);
             // A stop wakes the pause early; one more pass follows it.
-            wake_.wait_for(locker, kPassInterval, [this] { return stop_; });
+            wake_.wait_for(locker, kPassInterval,
+                           [this] { return urgency_ >= LogFileSink::Urgency::Stop; });
         }
     }
     closeFile();

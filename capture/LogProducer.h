@@ -2,17 +2,20 @@
 
 #include <wx/string.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "capture/LogFileSink.h"
 
 class MessageStore;
 class CaptureEvents;
 class StoreSnapshot;
-class LogFileSink;
 struct CanFrame;
 
 // The log writer: a thread that copies the frames added to the store into a
@@ -23,22 +26,38 @@ struct CanFrame;
 // ends, whatever is cleared or added meanwhile. Either way it then closes
 // the file and reports logWriterStopped(). A file that cannot be written is
 // reported once, "Error writing log file: " and its name.
-// After stop() the writer never waits on a write that makes no progress: it
-// gives the write up after LogFileSink::kStallLimit, reports the file as not
-// written, releases what it kept aside and ends, so that stop() and wait()
-// together return within about a second. A write that progresses is not
-// cut short.
+// How long it waits on a slow file is the caller's choice (see
+// LogFileSink::Urgency): after stop() it gives up a write that has taken
+// nothing for LogFileSink::kStallLimit, so that stop() and wait() together
+// return within about a second then, but never cuts short a write that
+// progresses, however slowly, nor a close that takes its time; hurry() also
+// gives up a close that does not return within the limit, and abandon()
+// gives up at once. Either way what it kept aside is released.
 class LogProducer {
 public:
     // Starts the thread. Throws DraveloError 12 when the file cannot be
     // created and 11 when the thread cannot be started.
-    LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName, bool follow);
+    LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName, bool follow,
+                LogFileCalls calls = {});
     // Stops the thread if it still runs and waits for it.
     ~LogProducer();
     LogProducer(const LogProducer&) = delete;
     LogProducer& operator=(const LogProducer&) = delete;
 
     void stop();
+    // The program is ending: as stop(), and a close that has not returned
+    // within the limit is not waited for either.
+    void hurry();
+    // Gives up the file at once: what is not written yet is not in it.
+    void abandon();
+    // From now on a report is kept for takeHeldReport() instead of going to
+    // the events, for whoever waits for the writer to show it.
+    void holdReports();
+    // The report kept since holdReports(), empty when there is none.
+    wxString takeHeldReport();
+    // Bytes the file has taken so far; any thread, without waiting.
+    uint64_t bytesWritten() const;
+    const wxString& fileName() const { return fileName_; }
     // Waits until the thread has ended (the file is then closed, or left to
     // close by itself when its write was given up).
     void wait();
@@ -53,22 +72,31 @@ private:
     void copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text);
     bool send(std::vector<char>& text, size_t size);  // caller holds lock_
     void closeFile();
-    bool hasFailed();
-    bool stopRequested();
-    // What the file asks while a write makes no progress.
-    const std::function<bool()> wantsToStop_ = [this] { return stopRequested(); };
+    void raise(LogFileSink::Urgency urgency);
+    LogFileSink::Urgency urgency();
+    bool stopRequested() { return urgency() >= LogFileSink::Urgency::Stop; }
+    // What to report of the file, or empty; caller holds lock_.
+    wxString failureText() const;
+    void report(const wxString& text);
+    // What the file asks while it waits.
+    const LogFileSink::UrgencySource urgencySource_ = [this] { return urgency(); };
 
     MessageStore& store_;
     std::unique_ptr<StoreSnapshot> snapshot_;  // what a writer without follow writes
     CaptureEvents* events_;
     wxString fileName_;  // as messages show it
     const bool follow_;
-    std::mutex stopLock_;  // guards stop_; never held while writing
+    std::mutex stopLock_;  // guards urgency_; never held while writing
     std::condition_variable wake_;
-    bool stop_ = false;
-    std::mutex lock_;  // guards file_ and failed_
+    LogFileSink::Urgency urgency_ = LogFileSink::Urgency::None;
+    std::mutex lock_;  // guards file_, failed_ and closed_
     std::unique_ptr<LogFileSink> file_;
-    bool failed_ = false;
+    std::shared_ptr<const std::atomic<uint64_t>> written_;
+    bool failed_ = false;                         // frames are missing from the file
+    std::optional<LogFileSink::Outcome> closed_;  // how the file ended
+    std::mutex reportLock_;                       // guards holding_ and held_
+    bool holding_ = false;
+    wxString held_;
     std::mutex joinLock_;
     std::thread thread_;
 };

@@ -73,8 +73,12 @@ void ReadManager::addProducer(std::unique_ptr<FrameProducer> producer, const Ope
     for (auto& slot : readers_) {
         if (slot) continue;
         std::unique_ptr<Reader> reader = makeReader(std::move(producer));
+        // Held until the hook has run: a thread that cannot be made must
+        // leave what the hook would drop, and the hook must come before the
+        // reader stores anything. On failure the reader and its source go here.
+        reader->start();
         if (opened) opened();
-        reader->start();  // on failure the reader and its source go here
+        reader->release();
         slot = std::move(reader);
         return;
     }

@@ -33,12 +33,12 @@ public:
     void setFilterSource(FilterSource* filters) { filters_ = filters; }
     void setEvents(CaptureEvents* events) { events_ = events; }
 
-    // What an open runs once its source is there and before the source's
-    // reader thread starts, so before the reader stores its first frame:
+    // What an open runs once its source is there and its reader thread has
+    // started, before that reader reads or stores anything:
     // the caller's moment to drop what an earlier capture stored. It runs on
     // the opening thread with the manager's lock held (it must not call the
-    // manager), and not at all when the source cannot be opened or finds no
-    // free slot.
+    // manager), and not at all when the source cannot be opened, finds no
+    // free slot or gets no thread.
     using OpenedHook = std::function<void()>;
 
     // Opens the log file as a source that ends at the end of the file. An
@@ -66,9 +66,9 @@ public:
     // stopRequested() follows.
     void reapFinished();
     // Runs a reader for the source in the first free slot, calling opened
-    // just before its thread starts. DraveloError 13 when all slots are in
-    // use (opened is not called), or 11, 13, 14 when its thread cannot be
-    // started; the source is then deleted.
+    // once its thread has started and before it reads. DraveloError 13 when
+    // all slots are in use, or 11, 13, 14 when its thread cannot be started;
+    // the source is then deleted and opened is not called.
     void addProducer(std::unique_ptr<FrameProducer> producer, const OpenedHook& opened = {});
 
     int readerCount();

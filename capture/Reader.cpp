@@ -64,6 +64,14 @@ void Reader::start() {
     }
 }
 
+void Reader::release() {
+    {
+        std::lock_guard<std::mutex> locker(pauseLock_);
+        released_ = true;
+    }
+    wake_.notify_all();
+}
+
 void Reader::requestStop() {
     {
         std::lock_guard<std::mutex> locker(pauseLock_);
@@ -78,6 +86,10 @@ bool Reader::pause(std::chrono::milliseconds time) {
 }
 
 void Reader::entry() {
+    {
+        std::unique_lock<std::mutex> locker(pauseLock_);
+        wake_.wait(locker, [this] { return released_ || stopping(); });
+    }
     CanFrame frame;
     while (!stopping()) {
         if (endOfFile()) {

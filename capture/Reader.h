@@ -28,9 +28,12 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    // Starts the thread: DraveloError 14 without resources for it, 13 when
-    // it already runs, 11 for any other failure.
+    // Starts the thread, held before it reads anything until release():
+    // DraveloError 14 without resources for it, 13 when it already runs, 11
+    // for any other failure.
     void start();
+    // Lets the started thread read.
+    void release();
     // Asks the thread to end without waiting for it.
     void requestStop();
     // Its file has ended or its source has failed: it reads no more.
@@ -53,6 +56,7 @@ private:
     FilterSource* filters_;
     CaptureEvents* events_;
     std::atomic<bool> stop_{false};
+    bool released_ = false;  // guarded by pauseLock_
     std::atomic<bool> endOfFile_{false};
     int failures_ = 0;  // source errors in a row; touched by the thread only
     std::mutex pauseLock_;

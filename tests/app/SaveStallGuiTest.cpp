@@ -1,13 +1,19 @@
-// A save into a FIFO whose reader holds it open and does not read: closing
-// the window and Stop never wait on it.
+// Closing the window and Stop while a save still writes: a FIFO whose
+// reader holds it open and does not read is never waited on; a save that
+// progresses, however slowly, is finished while the window goes on
+// answering, unless the user abandons it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/button.h>
 
 #include <string>
+#include <thread>
 
 #include "app/MainFrame.h"
+#include "app/SaveFinishDialog.h"
+#include "capture/LogLineFormat.h"
 #include "tests/support/HeldFifo.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
@@ -18,14 +24,46 @@ namespace {
 // Megabytes of text: far more than a FIFO holds.
 constexpr int kManyFrames = 60000;
 
-void storeFrames(FrameFixture& fx, int count) {
+// Stores count frames; returns the text that saving them writes.
+std::string storeFrames(FrameFixture& fx, int count) {
     CanFrame frame;
     frame.setLength(8);
+    std::string text;
+    char line[kMaxLogLineSize];
     for (int i = 0; i < count; ++i) {
         frame.timestamp = static_cast<uint32_t>(i);
         frame.id = 0x180 + i % 64;
         fx.core.store()->add(frame);
+        text.append(line, formatLogLine(frame, line));
     }
+    return text;
+}
+
+// Reads the FIFO on a thread of its own, a few KiB at a time, as a slow
+// target takes data, while the test drives the window.
+class SlowFifoReader {
+public:
+    explicit SlowFifoReader(HeldFifo& fifo)
+        : thread_([this, &fifo] {
+              text_ = fifo.readToEnd(ended_, std::chrono::seconds(60), 1 << 15,
+                                     std::chrono::milliseconds(20));
+          }) {}
+    ~SlowFifoReader() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Once joined.
+    const std::string& text() const { return text_; }
+    bool ended() const { return ended_; }
+
+private:
+    std::string text_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
+bool finishing(FrameFixture& fx) {
+    return !fx.frameGone && fx.frame->saveFinishDialog();
 }
 
 TEST(SaveStall, ClosingTheWindowDoesNotWaitForASaveThatIsNotRead) {
@@ -45,6 +83,92 @@ TEST(SaveStall, ClosingTheWindowDoesNotWaitForASaveThatIsNotRead) {
     bool ended = false;
     fifo.readToEnd(ended);
     EXPECT_TRUE(ended) << "the file was left open";
+    // Said in a box before the program ends, and only there.
+    ASSERT_EQ(fx.messages.size(), 1u);
+    EXPECT_EQ(fx.messages[0].text, "Error writing log file: " + path);
+    EXPECT_EQ(fx.messages[0].caption, "Message");
+    EXPECT_TRUE(fx.events.errors().empty());
+}
+
+TEST(SaveStall, ClosingDuringASaveThatProgressesFinishesItWhileTheWindowAnswers) {
+    TempDir dir;
+    const std::string path = dir.file("slow.log");
+    HeldFifo fifo(path);
+    ASSERT_TRUE(fifo.ok());
+    FrameFixture fx;
+    const std::string saved = storeFrames(fx, kManyFrames);  // seconds at this pace
+    fx.nextPath = path;
+    fx.command(wxID_SAVE);
+    ASSERT_TRUE(fx.frame->hasLogWriter());
+    SlowFifoReader reader(fifo);
+    pumpEvents(200);
+    fx.frame->Close(true);  // as File > Exit does
+
+    // The close returns at once: the window stays and says what it waits for.
+    ASSERT_TRUE(finishing(fx)) << "the close did not wait for the save";
+    EXPECT_NE(fx.frame->saveFinishDialog()->messageText().find(path), wxString::npos);
+    EXPECT_FALSE(fx.frame->IsEnabled()) << "the window takes commands while it closes";
+    bool handled = false;
+    fx.frame->CallAfter([&handled] { handled = true; });
+    EXPECT_TRUE(pumpUntil([&] { return handled; }, 1000)) << "events wait";
+    const wxString before = fx.frame->saveFinishDialog()->writtenText();
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !finishing(fx) || fx.frame->saveFinishDialog()->writtenText() != before; }));
+    EXPECT_TRUE(finishing(fx)) << "the save ended too soon to be watched";
+
+    // The program ends once the save has, with the whole file written.
+    EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 60000));
+    reader.join();
+    EXPECT_TRUE(reader.ended());
+    EXPECT_TRUE(reader.text() == saved)
+        << reader.text().size() << " of " << saved.size() << " bytes";
+    EXPECT_TRUE(fx.messages.empty());
+    EXPECT_TRUE(fx.events.errors().empty());
+}
+
+TEST(SaveStall, AbandoningTheSaveEndsTheProgramAndSaysTheFileIsIncomplete) {
+    TempDir dir;
+    const std::string path = dir.file("held.log");
+    HeldFifo fifo(path);
+    ASSERT_TRUE(fifo.ok());
+    FrameFixture fx;
+    storeFrames(fx, kManyFrames);
+    fx.nextPath = path;
+    fx.command(wxID_SAVE);
+    pumpEvents(200);
+    fx.frame->Close(true);
+    ASSERT_TRUE(finishing(fx));
+    wxButton* abandon = fx.frame->saveFinishDialog()->abandonButton();
+    wxCommandEvent click(wxEVT_BUTTON, abandon->GetId());
+    click.SetEventObject(abandon);
+    abandon->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 5000));
+    EXPECT_FALSE(fifo.released());
+    ASSERT_EQ(fx.messages.size(), 1u);
+    EXPECT_EQ(fx.messages[0].text, "Error writing log file: " + path +
+                                       ": the save was abandoned; the file is incomplete");
+    bool ended = false;
+    fifo.readToEnd(ended);
+    EXPECT_TRUE(ended);
+}
+
+// The program is asked to end (SIGTERM): a save that makes no progress is
+// given up after the limit, and said on standard error, not in a box.
+TEST(SaveStall, TerminationGivesUpAStuckSaveAndSaysItOnStandardError) {
+    TempDir dir;
+    const std::string path = dir.file("held.log");
+    HeldFifo fifo(path);
+    ASSERT_TRUE(fifo.ok());
+    FrameFixture fx;
+    storeFrames(fx, kManyFrames);
+    fx.nextPath = path;
+    fx.command(wxID_SAVE);
+    pumpEvents(200);
+    fx.frame->closeForTermination();
+    EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 5000));
+    EXPECT_FALSE(fifo.released());
+    EXPECT_EQ(fx.printed, std::vector<std::string>{"Error writing log file: " + path});
+    EXPECT_TRUE(fx.messages.empty());
 }
 
 TEST(SaveStall, StopEndsACaptureSaveThatIsNotReadAndReportsIt) {

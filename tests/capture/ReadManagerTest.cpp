@@ -197,6 +197,28 @@ TEST(ReadManagerThreads, ASourceWhoseThreadCannotStartIsDeleted) {
     }
 }
 
+// The frames that an earlier capture stored go only with a reader that runs.
+TEST(ReadManagerThreads, AThreadThatCannotStartLeavesTheStoredFrames) {
+    MessageStore store(16);
+    for (uint32_t i = 0; i < 3; ++i) store.add(CanFrame());
+    FailingManager manager;
+    RecordingEvents events;
+    manager.setStore(&store);
+    manager.setEvents(&events);
+    int hookCalls = 0;
+    EXPECT_FALSE(manager.openSource(
+        "Error opening log file: ", [] { return std::make_unique<IdleProducer>(); },
+        [&] {
+            ++hookCalls;
+            store.clear();
+        }));
+    EXPECT_EQ(events.errors(), std::vector<std::string>{
+                                   "Error opening log file: Unable to create reader thread due to "
+                                   "lack of resources"});
+    EXPECT_EQ(hookCalls, 0);
+    EXPECT_EQ(store.getRange(nullptr, nullptr), 3);
+}
+
 struct EvenIdsOnly : FrameFilter {
     bool match(const CanFrame& f) const override { return f.id % 2 == 0; }
 };

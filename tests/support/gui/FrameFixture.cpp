@@ -47,6 +47,7 @@ FrameFixture::FrameFixture(int mode, int32_t capacity,
     frame->showMessage = [this](const wxString& text, const wxString& caption, wxWindow* parent) {
         messages.push_back({text.ToStdString(), caption.ToStdString(), parent != nullptr});
     };
+    frame->printError = [this](const wxString& text) { printed.push_back(text.ToStdString()); };
     events.target = frame;
     if (beforeShow) beforeShow(*this);
     frame->Show();

@@ -61,6 +61,8 @@ public:
         bool onTheFrame;  // parented to the main window, else centred on the screen
     };
     std::vector<Message> messages;
+    // Lines the window wrote to standard error.
+    std::vector<std::string> printed;
 };
 
 // A log file of n data frames in the program's own format.

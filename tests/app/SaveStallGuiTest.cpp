@@ -152,23 +152,31 @@ TEST(SaveStall, AbandoningTheSaveEndsTheProgramAndSaysTheFileIsIncomplete) {
     EXPECT_TRUE(ended);
 }
 
-// The program is asked to end (SIGTERM): a save that makes no progress is
-// given up after the limit, and said on standard error, not in a box.
+// The program is asked to end (SIGTERM), also after the user closed the
+// window: a save that makes no progress is given up after the limit, and
+// said on standard error, not in a box.
 TEST(SaveStall, TerminationGivesUpAStuckSaveAndSaysItOnStandardError) {
-    TempDir dir;
-    const std::string path = dir.file("held.log");
-    HeldFifo fifo(path);
-    ASSERT_TRUE(fifo.ok());
-    FrameFixture fx;
-    storeFrames(fx, kManyFrames);
-    fx.nextPath = path;
-    fx.command(wxID_SAVE);
-    pumpEvents(200);
-    fx.frame->closeForTermination();
-    EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 5000));
-    EXPECT_FALSE(fifo.released());
-    EXPECT_EQ(fx.printed, std::vector<std::string>{"Error writing log file: " + path});
-    EXPECT_TRUE(fx.messages.empty());
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "closed, then terminated" : "terminated");
+        TempDir dir;
+        const std::string path = dir.file("held.log");
+        HeldFifo fifo(path);
+        ASSERT_TRUE(fifo.ok());
+        FrameFixture fx;
+        storeFrames(fx, kManyFrames);
+        fx.nextPath = path;
+        fx.command(wxID_SAVE);
+        pumpEvents(200);
+        if (closedFirst) {
+            fx.frame->Close(true);
+            ASSERT_TRUE(finishing(fx));
+        }
+        fx.frame->closeForTermination();
+        EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 5000));
+        EXPECT_FALSE(fifo.released());
+        EXPECT_EQ(fx.printed, std::vector<std::string>{"Error writing log file: " + path});
+        EXPECT_TRUE(fx.messages.empty());
+    }
 }
 
 TEST(SaveStall, StopEndsACaptureSaveThatIsNotReadAndReportsIt) {

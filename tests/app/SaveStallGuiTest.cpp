@@ -66,47 +66,51 @@ bool finishing(FrameFixture& fx) {
     return !fx.frameGone && fx.frame->saveFinishDialog();
 }
 
-TEST(SaveStall, ClosingTheWindowDoesNotWaitForASaveThatIsNotRead) {
+// A window that saves its frames into a FIFO which the test holds: megabytes
+// of text, far more than the FIFO takes before it is read.
+struct SavingWindow {
+    explicit SavingWindow(const char* name = "held.log") : path(dir.file(name)), fifo(path) {
+        saved = storeFrames(fx, kManyFrames);
+        fx.nextPath = path;
+        fx.command(wxID_SAVE);
+    }
+    bool ok() { return fifo.ok() && fx.frame->hasLogWriter(); }
+
     TempDir dir;
-    const std::string path = dir.file("held.log");
-    HeldFifo fifo(path);
-    ASSERT_TRUE(fifo.ok());
+    const std::string path;
+    HeldFifo fifo;
     FrameFixture fx;
-    storeFrames(fx, kManyFrames);
-    fx.nextPath = path;
-    fx.command(wxID_SAVE);
-    ASSERT_TRUE(fx.frame->hasLogWriter());
+    std::string saved;  // the text of the frames stored
+};
+
+TEST(SaveStall, ClosingTheWindowDoesNotWaitForASaveThatIsNotRead) {
+    SavingWindow w;
+    ASSERT_TRUE(w.ok());
     pumpEvents(300);  // the FIFO is full and the writer waits
-    fx.close();
-    EXPECT_TRUE(fx.frameGone);
-    EXPECT_FALSE(fifo.released()) << "the close waited for the FIFO's reader";
+    w.fx.close();
+    EXPECT_TRUE(w.fx.frameGone);
+    EXPECT_FALSE(w.fifo.released()) << "the close waited for the FIFO's reader";
     bool ended = false;
-    fifo.readToEnd(ended);
+    w.fifo.readToEnd(ended);
     EXPECT_TRUE(ended) << "the file was left open";
     // Said in a box before the program ends, and only there.
-    ASSERT_EQ(fx.messages.size(), 1u);
-    EXPECT_EQ(fx.messages[0].text, "Error writing log file: " + path);
-    EXPECT_EQ(fx.messages[0].caption, "Message");
-    EXPECT_TRUE(fx.events.errors().empty());
+    ASSERT_EQ(w.fx.messages.size(), 1u);
+    EXPECT_EQ(w.fx.messages[0].text, "Error writing log file: " + w.path);
+    EXPECT_EQ(w.fx.messages[0].caption, "Message");
+    EXPECT_TRUE(w.fx.events.errors().empty());
 }
 
 TEST(SaveStall, ClosingDuringASaveThatProgressesFinishesItWhileTheWindowAnswers) {
-    TempDir dir;
-    const std::string path = dir.file("slow.log");
-    HeldFifo fifo(path);
-    ASSERT_TRUE(fifo.ok());
-    FrameFixture fx;
-    const std::string saved = storeFrames(fx, kManyFrames);  // seconds at this pace
-    fx.nextPath = path;
-    fx.command(wxID_SAVE);
-    ASSERT_TRUE(fx.frame->hasLogWriter());
-    SlowFifoReader reader(fifo);
+    SavingWindow w("slow.log");
+    ASSERT_TRUE(w.ok());
+    FrameFixture& fx = w.fx;
+    SlowFifoReader reader(w.fifo);  // seconds at this pace
     pumpEvents(200);
     fx.frame->Close(true);  // as File > Exit does
 
     // The close returns at once: the window stays and says what it waits for.
     ASSERT_TRUE(finishing(fx)) << "the close did not wait for the save";
-    EXPECT_NE(fx.frame->saveFinishDialog()->messageText().find(path), wxString::npos);
+    EXPECT_NE(fx.frame->saveFinishDialog()->messageText().find(w.path), wxString::npos);
     EXPECT_FALSE(fx.frame->IsEnabled()) << "the window takes commands while it closes";
     bool handled = false;
     fx.frame->CallAfter([&handled] { handled = true; });
@@ -120,35 +124,29 @@ TEST(SaveStall, ClosingDuringASaveThatProgressesFinishesItWhileTheWindowAnswers)
     EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 60000));
     reader.join();
     EXPECT_TRUE(reader.ended());
-    EXPECT_TRUE(reader.text() == saved)
-        << reader.text().size() << " of " << saved.size() << " bytes";
+    EXPECT_TRUE(reader.text() == w.saved)
+        << reader.text().size() << " of " << w.saved.size() << " bytes";
     EXPECT_TRUE(fx.messages.empty());
     EXPECT_TRUE(fx.events.errors().empty());
 }
 
 TEST(SaveStall, AbandoningTheSaveEndsTheProgramAndSaysTheFileIsIncomplete) {
-    TempDir dir;
-    const std::string path = dir.file("held.log");
-    HeldFifo fifo(path);
-    ASSERT_TRUE(fifo.ok());
-    FrameFixture fx;
-    storeFrames(fx, kManyFrames);
-    fx.nextPath = path;
-    fx.command(wxID_SAVE);
+    SavingWindow w;
+    ASSERT_TRUE(w.ok());
     pumpEvents(200);
-    fx.frame->Close(true);
-    ASSERT_TRUE(finishing(fx));
-    wxButton* abandon = fx.frame->saveFinishDialog()->abandonButton();
+    w.fx.frame->Close(true);
+    ASSERT_TRUE(finishing(w.fx));
+    wxButton* abandon = w.fx.frame->saveFinishDialog()->abandonButton();
     wxCommandEvent click(wxEVT_BUTTON, abandon->GetId());
     click.SetEventObject(abandon);
     abandon->GetEventHandler()->ProcessEvent(click);
-    EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 5000));
-    EXPECT_FALSE(fifo.released());
-    ASSERT_EQ(fx.messages.size(), 1u);
-    EXPECT_EQ(fx.messages[0].text, "Error writing log file: " + path +
-                                       ": the save was abandoned; the file is incomplete");
+    EXPECT_TRUE(pumpUntil([&] { return w.fx.frameGone; }, 5000));
+    EXPECT_FALSE(w.fifo.released());
+    ASSERT_EQ(w.fx.messages.size(), 1u);
+    EXPECT_EQ(w.fx.messages[0].text, "Error writing log file: " + w.path +
+                                         ": the save was abandoned; the file is incomplete");
     bool ended = false;
-    fifo.readToEnd(ended);
+    w.fifo.readToEnd(ended);
     EXPECT_TRUE(ended);
 }
 
@@ -158,24 +156,18 @@ TEST(SaveStall, AbandoningTheSaveEndsTheProgramAndSaysTheFileIsIncomplete) {
 TEST(SaveStall, TerminationGivesUpAStuckSaveAndSaysItOnStandardError) {
     for (const bool closedFirst : {false, true}) {
         SCOPED_TRACE(closedFirst ? "closed, then terminated" : "terminated");
-        TempDir dir;
-        const std::string path = dir.file("held.log");
-        HeldFifo fifo(path);
-        ASSERT_TRUE(fifo.ok());
-        FrameFixture fx;
-        storeFrames(fx, kManyFrames);
-        fx.nextPath = path;
-        fx.command(wxID_SAVE);
+        SavingWindow w;
+        ASSERT_TRUE(w.ok());
         pumpEvents(200);
         if (closedFirst) {
-            fx.frame->Close(true);
-            ASSERT_TRUE(finishing(fx));
+            w.fx.frame->Close(true);
+            ASSERT_TRUE(finishing(w.fx));
         }
-        fx.frame->closeForTermination();
-        EXPECT_TRUE(pumpUntil([&] { return fx.frameGone; }, 5000));
-        EXPECT_FALSE(fifo.released());
-        EXPECT_EQ(fx.printed, std::vector<std::string>{"Error writing log file: " + path});
-        EXPECT_TRUE(fx.messages.empty());
+        w.fx.frame->closeForTermination();
+        EXPECT_TRUE(pumpUntil([&] { return w.fx.frameGone; }, 5000));
+        EXPECT_FALSE(w.fifo.released());
+        EXPECT_EQ(w.fx.printed, std::vector<std::string>{"Error writing log file: " + w.path});
+        EXPECT_TRUE(w.fx.messages.empty());
     }
 }
 

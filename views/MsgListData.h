@@ -119,6 +119,9 @@ private:
     void fillBand(int y, int height);
     void moveBand(int fromY, int toY, int height);
     bool isDeltaTime() const;
+    // An index sum, computed wide, brought back into the index range: near
+    // the last index (2147483647) the sum itself may not fit.
+    static int toIndex(int64_t value);
 
     MessageStore* store_ = nullptr;
     ParserSource parser_;

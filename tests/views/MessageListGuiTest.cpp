@@ -7,10 +7,12 @@
 #include <wx/settings.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
 
+#include "tests/capture/MessageStoreTestAccess.h"
 #include "tests/support/gui/GuiPump.h"
 #include "tests/support/gui/ListFixture.h"
 
@@ -263,6 +265,67 @@ TEST(MessageList, WheelNotchesMoveTheSelectionUp) {
     EXPECT_EQ(f.data->selected(), 29);
     sendWheel(f.data, 120, 120, -1);  // the system scrolls by pages
     EXPECT_EQ(f.data->selected(), 19);
+}
+
+// 29 messages, the last with the last index there is, ten rows a page.
+void fillUpToTheLastIndex(ListFixture& f) {
+    f.sizeForRows(10);
+    f.addFrames(20);
+    MessageStoreTestAccess::leaveIndexes(*f.store, 9);
+    f.addFrames(9);
+}
+
+// Sums such as one past the last row or the selection plus a page do not fit
+// in an index there: the list draws the last message, every way of moving
+// down stops at it, and repaints return.
+TEST(MessageList, AtTheLastIndexTheListDrawsItAndEveryMoveDownStopsThere) {
+    constexpr int kLast = MessageStore::kMaxIndex;
+    ListFixture f;
+    fillUpToTheLastIndex(f);
+    EXPECT_EQ(f.data->top(), kLast - 9);
+    ASSERT_TRUE(pumpUntil([&] {
+        return f.data->drawnTop() == kLast - 9 && f.data->drawnCount() == 10;
+    })) << "never painted";
+    EXPECT_EQ(f.data->updateBuffer(), 0);  // all of it drawn already
+    EXPECT_EQ(f.data->rowTexts(kLast, false).column[0], "2147483647");
+    EXPECT_GT(rowColours(f.data, 9)["black"], 0);
+
+    const int belowTheLastRow = f.data->rowHeight() * 10 + 1;  // in the half row under it
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool follow;
+    } cases[] = {
+        {"Down", [&] { sendKey(f.data, WXK_DOWN); }, false},
+        {"keypad Down", [&] { sendKey(f.data, WXK_NUMPAD_DOWN); }, false},
+        {"Page Down", [&] { sendKey(f.data, WXK_PAGEDOWN); }, false},
+        {"End", [&] { sendKey(f.data, WXK_END); }, false},
+        {"Ctrl+End", [&] { sendKey(f.data, WXK_END, true); }, true},
+        {"wheel towards the user", [&] { sendWheel(f.data, -120); }, false},
+        {"wheel by pages", [&] { sendWheel(f.data, -120, 120, -1); }, false},
+        {"click below the last row", [&] { sendClick(f.data, belowTheLastRow); }, false},
+        {"line down", [&] { sendScroll(f.data, wxEVT_SCROLLWIN_LINEDOWN, wxVERTICAL); }, true},
+        {"page down", [&] { sendScroll(f.data, wxEVT_SCROLLWIN_PAGEDOWN, wxVERTICAL); }, true},
+        {"thumb past the end",
+         [&] { sendScroll(f.data, wxEVT_SCROLLWIN_THUMBTRACK, wxVERTICAL, 29); }, true},
+        {"bottom", [&] { sendScroll(f.data, wxEVT_SCROLLWIN_BOTTOM, wxVERTICAL); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.data->selectRow(kLast);
+        f.data->updateBuffer();
+        c.act();
+        EXPECT_EQ(f.data->selected(), kLast);
+        EXPECT_EQ(f.data->top(), kLast - 9);
+        EXPECT_EQ(f.data->follow(), c.follow);
+        f.data->updateBuffer();
+        EXPECT_EQ(f.data->drawnTop(), kLast - 9);
+        EXPECT_EQ(f.data->drawnCount(), 10);
+    }
+
+    f.sizeForRows(0);  // following, with no row to show
+    EXPECT_EQ(f.data->top(), kLast);
+    EXPECT_EQ(f.data->updateBuffer(), 0);
 }
 
 TEST(MessageList, RowTextsShowIndexTimeAndIdentifier) {

@@ -73,8 +73,10 @@ void MsgListData::storeChanged(int32_t first, int32_t last, int32_t count) {
     if (top_ < first) top_ = first;
     if (count == 0) {
         // The buffer may hold rows of what was cleared under the same
-        // indexes: redraw everything, and take a new base time stamp.
+        // indexes: redraw everything, and take a new base time stamp. Until
+        // then a click must not be mapped through the rows drawn before.
         fullRedraw_ = true;
+        drawnCleared_ = true;
         baseKnown_ = false;
     }
     dirty_ = true;
@@ -167,7 +169,17 @@ bool MsgListData::timerTick() {
 void MsgListData::onTimer(wxTimerEvent&) { timerTick(); }
 
 void MsgListData::onLeftDown(wxMouseEvent& event) {
-    if (rowHeight_ > 0) selectRow(toIndex(int64_t{drawnTop_} + event.GetY() / rowHeight_));
+    int drawnTop = 0;
+    bool cleared = false;
+    {
+        wxCriticalSectionLocker locker(listLock_);
+        drawnTop = drawnTop_;
+        cleared = drawnCleared_;
+    }
+    // The rows on screen may belong to what a clear dropped: the index under
+    // the pointer would name a different frame of the new capture.
+    if (rowHeight_ > 0 && !cleared)
+        selectRow(toIndex(int64_t{drawnTop} + event.GetY() / rowHeight_));
     SetFocus();
 }
 

@@ -139,6 +139,7 @@ private:
     bool dirty_ = false;  // guarded by listLock_
     bool fullRedraw_ = true;
     int drawnTop_ = 0;
+    bool drawnCleared_ = false;  // guarded by listLock_: a clear came after the last drawing
     int drawnCount_ = 0;
     int colX_[kColumns] = {0, 0, 0, 0};
     bool colVisible_[kColumns] = {true, true, true, true};

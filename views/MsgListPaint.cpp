@@ -160,6 +160,9 @@ int MsgListData::updateBuffer() {
         t = top_;
         full = fullRedraw_;
         fullRedraw_ = false;
+        // A clear forces the full redraw taken here: what is drawn now
+        // belongs to the store as it is (a later clear sets this again).
+        drawnCleared_ = false;
         baseKnown = baseKnown_;
     }
     if (!baseKnown) {

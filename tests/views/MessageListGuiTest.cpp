@@ -249,6 +249,27 @@ TEST(MessageList, ClickSelectsTheRowUnderThePointer) {
     EXPECT_EQ(f.detail->msgIndex(), 22);
 }
 
+// Rows still on screen from before a clear show other frames than the new
+// ones under the same indexes: a click there selects nothing until the list
+// has been drawn again.
+TEST(MessageList, AClickAfterAClearSelectsNothingThroughTheRowsDrawnBeforeIt) {
+    ListFixture f;
+    f.sizeForRows(10);
+    f.addFrames(30, 0x100);
+    f.data->updateBuffer();  // messages 20 to 29 on screen
+    f.store->clear();
+    f.addFrames(60, 0x200);
+    const int thirdRow = f.data->rowHeight() * 5 / 2;
+    sendClick(f.data, thirdRow);  // still shows the old message 22
+    EXPECT_EQ(f.data->selected(), -1);
+    EXPECT_EQ(f.detail->msgIndex(), -1);
+    EXPECT_TRUE(f.data->follow());
+    f.data->updateBuffer();  // messages 50 to 59 of the new capture
+    sendClick(f.data, thirdRow);
+    EXPECT_EQ(f.data->selected(), 52);
+    EXPECT_EQ(f.detail->msgIndex(), 52);
+}
+
 TEST(MessageList, WheelNotchesMoveTheSelectionUp) {
     ListFixture f;
     f.sizeForRows(10);

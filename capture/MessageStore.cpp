@@ -44,13 +44,19 @@ MessageStore::~MessageStore() {
     ring_ = nullptr;
 }
 
-bool MessageStore::add(const CanFrame& frame) {
+MessageStore::AddResult MessageStore::add(const CanFrame& frame) {
     wxCriticalSectionLocker locker(lock_);
-    // The index is signed 32-bit: once kMaxIndex is stored, later frames
-    // would have no index, so they are counted as dropped until a clear.
-    if (capacity_ == 0 || (count_ > 0 && first_ + (count_ - 1) == kMaxIndex)) {
+    if (capacity_ == 0) {
         ++dropped_;
-        return false;
+        return AddResult::NoRing;
+    }
+    // The index is signed 32-bit: once kMaxIndex is stored, later frames
+    // would have no index, so they are refused until a clear.
+    if (count_ > 0 && first_ + (count_ - 1) == kMaxIndex) {
+        ++dropped_;
+        if (fullTold_) return AddResult::StillFull;
+        fullTold_ = true;
+        return AddResult::NumberingFull;
     }
     const uint64_t sequence = nextSequence();
     CanFrame& stored = atSequence(sequence);
@@ -65,7 +71,7 @@ bool MessageStore::add(const CanFrame& frame) {
     const int32_t index = first_ + (count_ - 1);
     if (tracker_) tracker_->track(index, &stored);
     if (listener_) listener_->storeChanged(first_, index, count_);
-    return true;
+    return AddResult::Stored;
 }
 
 bool MessageStore::get(int32_t index, CanFrame& out) {
@@ -98,6 +104,7 @@ void MessageStore::clear() {
     indexBase_ = nextSequence();
     count_ = 0;
     first_ = 0;
+    fullTold_ = false;
     ++clears_;
     // The decoder forgets what it tracked, so no link of a frame stored
     // after the clear can point into what was stored before it.

@@ -32,9 +32,20 @@ public:
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
 
-    // Appends a copy. Returns false, storing nothing, when the store has no
-    // ring or the index range up to kMaxIndex is used up (until the next clear).
-    bool add(const CanFrame& frame);
+    // What became of a frame offered to add().
+    enum class AddResult {
+        Stored,
+        // Refused: kMaxIndex is stored, so the frame would have no index
+        // until the next clear. Given for the first such frame since the
+        // last clear only, so that one caller, of all that add, reports it.
+        NumberingFull,
+        StillFull,  // refused, as NumberingFull, for every later frame
+        NoRing,     // refused: the store could allocate no ring
+    };
+
+    // Appends a copy, or stores nothing and says why. Refused frames are
+    // counted (droppedCount).
+    AddResult add(const CanFrame& frame);
     bool get(int32_t index, CanFrame& out);
     CanFrame* getPtr(int32_t index);  // caller holds lock()
     int32_t getRange(int32_t* first, int32_t* last);
@@ -70,6 +81,7 @@ private:
     CanFrame* ring_ = nullptr;
     FrameTracker* tracker_ = nullptr;
     uint64_t dropped_ = 0;
+    bool fullTold_ = false;  // NumberingFull given since the last clear
     uint32_t clears_ = 0;
     uint64_t indexBase_ = 0;  // sequence number of index 0
     std::vector<StoreSnapshot*> snapshots_;

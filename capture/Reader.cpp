@@ -35,6 +35,22 @@ void reportOnce(CaptureEvents* events, MakeText makeText) {
     } catch (...) {
     }
 }
+
+// The store has given every index up to the last one: nothing more can be
+// stored or saved until it is cleared. The whole capture ends, not only the
+// source that met it, or it would go on looking alive while storing nothing;
+// sources without traffic would never notice on their own.
+void endCaptureNumberingFull(CaptureEvents* events, const FrameProducer& source) {
+    reportOnce(events, [&] {
+        return source.failureText(
+            "No more messages can be numbered until the displayed messages are cleared");
+    });
+    if (!events) return;
+    try {
+        events->stopRequested();
+    } catch (...) {
+    }
+}
 }  // namespace
 
 Reader::Reader(std::unique_ptr<FrameProducer> source, MessageStore* store, FilterSource* filters,
@@ -103,6 +119,7 @@ void Reader::entry() {
 }
 
 void Reader::readOne(CanFrame& frame) {
+    MessageStore::AddResult added = MessageStore::AddResult::Stored;
     try {
         if (!source_->getFrame(frame)) return;
         failures_ = 0;
@@ -110,7 +127,7 @@ void Reader::readOne(CanFrame& frame) {
             const std::shared_ptr<const FrameFilter> filter = filters_->activeFilter();
             if (filter && !filter->match(frame)) return;
         }
-        store_->add(frame);
+        added = store_->add(frame);
     } catch (const DraveloError&) {
         // A failed read or add loses that frame only; the source is asked again.
         if (++failures_ > 1) pause(kFailurePause);
@@ -128,6 +145,12 @@ void Reader::readOne(CanFrame& frame) {
         reportOnce(events_, [&] { return source_->failureText("unknown error"); });
         finish();
     }
+    // Only one reader of a capture is told NumberingFull, so the capture's
+    // end is reported once however many readers run; every reader that is
+    // refused ends, so none goes on reading for a store that takes nothing.
+    const bool firstRefused = added == MessageStore::AddResult::NumberingFull;
+    if (firstRefused) endCaptureNumberingFull(events_, *source_);
+    if (firstRefused || added == MessageStore::AddResult::StillFull) finish();
 }
 
 void Reader::finish() {

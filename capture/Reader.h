@@ -16,8 +16,8 @@ struct CanFrame;
 
 // A reader thread: asks its source for frames, passes each through the
 // active filter and adds the accepted ones to the store. When its log file
-// ends, or its source fails for good, it reports readerFileEnded() once and
-// idles until it is deleted.
+// ends, its source fails for good, or the store can number no more frames,
+// it reports readerFileEnded() once and idles until it is deleted.
 // Owned by the read manager; deleting it stops the thread, waits for it and
 // deletes the source.
 class Reader {

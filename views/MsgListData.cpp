@@ -1,6 +1,7 @@
 #include "views/MsgListData.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "capture/MessageStore.h"
 #include "decoding/Parser.h"
@@ -9,6 +10,10 @@
 #include "views/MsgListHead.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MsgListData, wxPanel);
+
+int MsgListData::toIndex(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 wxBEGIN_EVENT_TABLE(MsgListData, wxPanel)
     EVT_SIZE(MsgListData::onSize)
@@ -62,14 +67,16 @@ void MsgListData::storeChanged(int32_t first, int32_t last, int32_t count) {
     const int rows = rowsPerPage_.load();
     wxCriticalSectionLocker locker(listLock_);
     if (follow_.load() && count >= rows)
-        top_ = last - rows + 1;
+        top_ = toIndex(int64_t{last} - rows + 1);
     else if (top_ > last)
-        top_ = last - rows + 1;
+        top_ = toIndex(int64_t{last} - rows + 1);
     if (top_ < first) top_ = first;
     if (count == 0) {
         // The buffer may hold rows of what was cleared under the same
-        // indexes: redraw everything, and take a new base time stamp.
+        // indexes: redraw everything, and take a new base time stamp. Until
+        // then a click must not be mapped through the rows drawn before.
         fullRedraw_ = true;
+        drawnCleared_ = true;
         baseKnown_ = false;
     }
     dirty_ = true;
@@ -92,14 +99,14 @@ void MsgListData::scrollRows(int delta, bool absolute) {
     store_->getRange(&first, &last);
     const int rows = rowsPerPage_.load();
     wxCriticalSectionLocker locker(listLock_);
-    top_ = absolute ? delta : top_ + delta;
-    if (top_ + rows - 1 >= last) {
+    int64_t top = absolute ? delta : int64_t{top_} + delta;
+    if (top + rows - 1 >= last) {
         follow_ = true;
-        top_ = last - rows + 1;
+        top = int64_t{last} - rows + 1;
     } else {
         follow_ = false;
     }
-    if (top_ < first) top_ = first;
+    top_ = toIndex(std::max<int64_t>(top, first));
     dirty_ = true;
 }
 
@@ -121,7 +128,7 @@ void MsgListData::selectRow(int index) {
         const int rows = rowsPerPage_.load();
         wxCriticalSectionLocker locker(listLock_);
         if (index < top_) top_ = index;
-        if (index > top_ + rows - 1) top_ = index - rows + 1;
+        if (index > int64_t{top_} + rows - 1) top_ = toIndex(int64_t{index} - rows + 1);
     }
     selected_ = index;
     related_.Empty();
@@ -162,7 +169,17 @@ bool MsgListData::timerTick() {
 void MsgListData::onTimer(wxTimerEvent&) { timerTick(); }
 
 void MsgListData::onLeftDown(wxMouseEvent& event) {
-    if (rowHeight_ > 0) selectRow(event.GetY() / rowHeight_ + drawnTop_);
+    int drawnTop = 0;
+    bool cleared = false;
+    {
+        wxCriticalSectionLocker locker(listLock_);
+        drawnTop = drawnTop_;
+        cleared = drawnCleared_;
+    }
+    // The rows on screen may belong to what a clear dropped: the index under
+    // the pointer would name a different frame of the new capture.
+    if (rowHeight_ > 0 && !cleared)
+        selectRow(toIndex(int64_t{drawnTop} + event.GetY() / rowHeight_));
     SetFocus();
 }
 
@@ -185,13 +202,13 @@ void MsgListData::onKeyDown(wxKeyEvent& event) {
             break;
         case WXK_DOWN:
         case WXK_NUMPAD_DOWN:
-            selectRow(selected_.load() + 1);
+            selectRow(toIndex(int64_t{selected_.load()} + 1));
             break;
         case WXK_PAGEUP:
-            selectRow(selected_.load() - rows);
+            selectRow(toIndex(int64_t{selected_.load()} - rows));
             break;
         case WXK_PAGEDOWN:
-            selectRow(selected_.load() + rows);
+            selectRow(toIndex(int64_t{selected_.load()} + rows));
             break;
         default:
             event.Skip();
@@ -205,8 +222,9 @@ void MsgListData::onMouseWheel(wxMouseEvent& event) {
     int n = wheelAcc_ / delta;
     wheelAcc_ %= delta;
     if (n == 0) return;
-    if (event.GetLinesPerAction() == -1) n *= rowsPerPage_.load();
-    selectRow(selected_.load() - n);
+    int64_t rows = n;
+    if (event.GetLinesPerAction() == -1) rows *= rowsPerPage_.load();
+    selectRow(toIndex(selected_.load() - rows));
 }
 
 void MsgListData::onScrollLineUp(wxScrollWinEvent& event) {
@@ -241,7 +259,7 @@ void MsgListData::onScrollThumbTrack(wxScrollWinEvent& event) {
     if (event.GetOrientation() == wxVERTICAL) {
         int32_t first = 0;
         store_->getRange(&first, nullptr);
-        scrollRows(event.GetPosition() + first, true);
+        scrollRows(toIndex(int64_t{first} + event.GetPosition()), true);
     } else {
         scrollColumns(event.GetPosition(), true);
     }

@@ -119,6 +119,9 @@ private:
     void fillBand(int y, int height);
     void moveBand(int fromY, int toY, int height);
     bool isDeltaTime() const;
+    // An index sum, computed wide, brought back into the index range: near
+    // the last index (2147483647) the sum itself may not fit.
+    static int toIndex(int64_t value);
 
     MessageStore* store_ = nullptr;
     ParserSource parser_;
@@ -136,6 +139,7 @@ private:
     bool dirty_ = false;  // guarded by listLock_
     bool fullRedraw_ = true;
     int drawnTop_ = 0;
+    bool drawnCleared_ = false;  // guarded by listLock_: a clear came after the last drawing
     int drawnCount_ = 0;
     int colX_[kColumns] = {0, 0, 0, 0};
     bool colVisible_[kColumns] = {true, true, true, true};

@@ -160,6 +160,9 @@ int MsgListData::updateBuffer() {
         t = top_;
         full = fullRedraw_;
         fullRedraw_ = false;
+        // A clear forces the full redraw taken here: what is drawn now
+        // belongs to the store as it is (a later clear sets this again).
+        drawnCleared_ = false;
         baseKnown = baseKnown_;
     }
     if (!baseKnown) {
@@ -172,7 +175,10 @@ int MsgListData::updateBuffer() {
         }
     }
     const int rows = rowsPerPage_.load();
-    const int visible = std::max(0, std::min(store_->lastIndex() + 1 - t, rows));
+    // Row numbers are summed wide: at the last index (2147483647) one past
+    // the last row does not fit in an int.
+    const int64_t below = int64_t{store_->lastIndex()} + 1 - t;
+    const int visible = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(below, rows)));
     const int selected = selected_.load();
 
     if (full || drawnCount_ == 0 || visible < drawnCount_ || selected != shownSelection_) {
@@ -185,8 +191,8 @@ int MsgListData::updateBuffer() {
         shownSelection_ = selected;
     }
 
-    int f = 0;
-    int l = t + visible - 1;
+    int64_t f = 0;
+    int64_t l = int64_t{t} + visible - 1;
     if (drawnTop_ < t) {
         const int d = t - drawnTop_;
         const int keep = drawnCount_ - d;
@@ -196,7 +202,7 @@ int MsgListData::updateBuffer() {
         } else {
             moveBand(d * rowHeight_, 0, keep * rowHeight_);
             fillBand(keep * rowHeight_, bufHeight_ - keep * rowHeight_);
-            f = t + keep;
+            f = int64_t{t} + keep;
         }
     } else if (drawnTop_ > t) {
         const int d = drawnTop_ - t;
@@ -210,10 +216,10 @@ int MsgListData::updateBuffer() {
             moveBand(0, d * rowHeight_, (drawnCount_ - d) * rowHeight_);
             fillBand(0, d * rowHeight_);
             f = t;
-            l = t + d - 1;
+            l = int64_t{t} + d - 1;
         }
     } else {
-        f = drawnTop_ + drawnCount_;
+        f = int64_t{drawnTop_} + drawnCount_;
     }
     {
         wxCriticalSectionLocker locker(listLock_);
@@ -222,10 +228,11 @@ int MsgListData::updateBuffer() {
     drawnCount_ = visible;
 
     size_t cursor = 0;
-    for (int i = f; i <= l; ++i) {
-        while (cursor < related_.size() && related_[cursor] < i) ++cursor;
-        const bool related = cursor < related_.size() && related_[cursor] == i;
-        if (drawRow(bufDC_, i, related)) ++lastRowsDrawn_;
+    for (int64_t i = f; i <= l; ++i) {
+        const int index = static_cast<int>(i);  // l is a stored index, so i fits
+        while (cursor < related_.size() && related_[cursor] < index) ++cursor;
+        const bool related = cursor < related_.size() && related_[cursor] == index;
+        if (drawRow(bufDC_, index, related)) ++lastRowsDrawn_;
     }
     return lastRowsDrawn_;
 }

@@ -83,7 +83,7 @@ TEST(MessageStoreConcurrency, WritersReadersAndClearsKeepTheStoreConsistent) {
         threads.emplace_back([&, w] {
             start.arriveAndWait();
             for (uint32_t s = 0; s < kPerWriter; ++s)
-                if (store.add(makeFrame(w, s))) ++added;
+                if (store.add(makeFrame(w, s)) == MessageStore::AddResult::Stored) ++added;
         });
     }
     threads.emplace_back([&] {  // a GUI-like reader

@@ -162,7 +162,7 @@ TEST(MessageStore, HalvesTheRingUntilTheAllocationSucceeds) {
 TEST(MessageStore, WithoutAnyRingFramesAreRefusedNotStored) {
     MessageStore store(8, [](int32_t) -> CanFrame* { return nullptr; });
     EXPECT_EQ(store.capacity(), 0);
-    EXPECT_FALSE(store.add(frameWithStamp(1)));
+    EXPECT_EQ(store.add(frameWithStamp(1)), MessageStore::AddResult::NoRing);
     EXPECT_EQ(store.droppedCount(), 1u);
     EXPECT_EQ(store.lastIndex(), -1);
     CanFrame out;
@@ -172,17 +172,48 @@ TEST(MessageStore, WithoutAnyRingFramesAreRefusedNotStored) {
 TEST(MessageStore, StopsAtTheLastIndexUntilCleared) {
     MessageStore store(4);
     MessageStoreTestAccess::setFirst(store, MessageStore::kMaxIndex - 1);
-    EXPECT_TRUE(store.add(frameWithStamp(1)));  // index kMaxIndex - 1
-    EXPECT_TRUE(store.add(frameWithStamp(2)));  // index kMaxIndex
-    EXPECT_FALSE(store.add(frameWithStamp(3)));
+    EXPECT_EQ(store.add(frameWithStamp(1)), MessageStore::AddResult::Stored);  // index kMaxIndex - 1
+    EXPECT_EQ(store.add(frameWithStamp(2)), MessageStore::AddResult::Stored);  // index kMaxIndex
+    EXPECT_EQ(store.add(frameWithStamp(3)), MessageStore::AddResult::NumberingFull);
     EXPECT_EQ(store.lastIndex(), MessageStore::kMaxIndex);
     EXPECT_EQ(store.droppedCount(), 1u);
     CanFrame out;
     ASSERT_TRUE(store.get(MessageStore::kMaxIndex, out));
     EXPECT_EQ(out.timestamp, 2u);
     store.clear();
-    EXPECT_TRUE(store.add(frameWithStamp(4)));
+    EXPECT_EQ(store.add(frameWithStamp(4)), MessageStore::AddResult::Stored);
     EXPECT_EQ(store.lastIndex(), 0);
+}
+
+// Of all the frames refused at the last index, only the first since a clear
+// says so, whichever thread offers it: that one caller reports, once.
+TEST(MessageStore, OnlyTheFirstRefusalAtTheLastIndexSinceAClearSaysTheNumberingIsFull) {
+    MessageStore store(16);
+    RecordingListener listener;
+    store.setListener(&listener);
+    for (int capture = 0; capture < 2; ++capture) {
+        SCOPED_TRACE(capture);
+        store.add(frameWithStamp(0));
+        MessageStoreTestAccess::leaveIndexes(store, 2);
+        EXPECT_EQ(store.add(frameWithStamp(1)), MessageStore::AddResult::Stored);
+        EXPECT_EQ(store.add(frameWithStamp(2)), MessageStore::AddResult::Stored);
+        listener.calls.clear();
+        EXPECT_EQ(store.add(frameWithStamp(3)), MessageStore::AddResult::NumberingFull);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(store.add(frameWithStamp(4)), MessageStore::AddResult::StillFull);
+        EXPECT_TRUE(listener.calls.empty());  // nothing changed
+        int32_t first = 0, last = 0;
+        EXPECT_EQ(store.getRange(&first, &last), 3);
+        EXPECT_EQ(first, MessageStore::kMaxIndex - 2);
+        EXPECT_EQ(last, MessageStore::kMaxIndex);
+        for (uint32_t stamp = 0; stamp < 3; ++stamp) {
+            CanFrame out;
+            ASSERT_TRUE(store.get(first + static_cast<int32_t>(stamp), out));
+            EXPECT_EQ(out.timestamp, stamp);
+        }
+        store.clear();
+    }
+    store.removeListener(&listener);
 }
 
 }  // namespace

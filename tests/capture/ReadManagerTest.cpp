@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "capture/ReadManager.h"
 #include "capture/SourceFailure.h"
 #include "capture/Utils.h"
+#include "tests/capture/MessageStoreTestAccess.h"
 #include "tests/support/CaptureDoubles.h"
 #include "tests/support/TempDir.h"
 
@@ -335,6 +337,73 @@ TEST_F(ReadManagerTest, StopAllEndsRunningReadersAndNothingIsAddedAfterIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(store.lastIndex(), last);
     EXPECT_EQ(manager.readerCount(), 0);
+}
+
+// A log of n data frames whose identifiers are base + 0 to n - 1.
+void writeNumberedLog(const std::string& path, int n, int base) {
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += wxString::Format("%d CAN0: 0x%x -\n", i, base + i).ToStdString();
+    writeWholeFile(path, text);
+}
+
+// When the store can number no more frames, the whole capture ends: of all
+// the readers, the one that met it first reports it, once, in its source's
+// words, and asks for the stop that ends the readers without traffic; every
+// reader that is refused ends as a finished file does. A clear starts the
+// numbering again, and a capture that reaches the end again is reported again.
+TEST_F(ReadManagerTest, AtTheLastIndexTheCaptureIsReportedOnceAndAStopFollows) {
+    TempDir dir;
+    const char* const names[] = {"a.log", "b.log", "c.log"};
+    std::vector<std::string> reports;
+    for (int i = 0; i < 3; ++i) {
+        writeNumberedLog(dir.file(names[i]), 100, 0x100 * (i + 1));
+        reports.push_back(
+            "Error reading log file: " + dir.file(names[i]) +
+            ": No more messages can be numbered until the displayed messages are cleared");
+    }
+    auto expectOneOfTheReports = [&](size_t count) {
+        const std::vector<std::string> errors = events.errors();
+        ASSERT_EQ(errors.size(), count);
+        EXPECT_NE(std::find(reports.begin(), reports.end(), errors.back()), reports.end())
+            << errors.back();
+    };
+
+    MessageStoreTestAccess::leaveIndexes(store, 29);
+    for (int i = 0; i < 2; ++i) manager.addProducer(std::make_unique<IdleProducer>());
+    for (const char* name : names) ASSERT_TRUE(manager.openLogFile(dir.file(name)));
+    ASSERT_TRUE(events.waitForFileEnded(3));  // each file holds more than is left
+    expectOneOfTheReports(1);
+    EXPECT_EQ(events.stops(), 1);
+    int32_t first = 0;
+    int32_t last = 0;
+    EXPECT_EQ(store.getRange(&first, &last), 29);
+    EXPECT_EQ(last, MessageStore::kMaxIndex);
+    EXPECT_EQ(first, MessageStore::kMaxIndex - 28);
+    manager.reapFinished();
+    EXPECT_EQ(manager.readerCount(), 2);  // left to the stop
+    EXPECT_EQ(events.stops(), 1);
+    manager.stopAll();
+
+    store.clear();
+    ASSERT_TRUE(manager.openLogFile(dir.file("a.log")));
+    ASSERT_TRUE(events.waitForFileEnded(4));
+    EXPECT_EQ(store.getRange(&first, &last), 100);  // the whole file, from 0
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(events.errors().size(), 1u);
+    manager.stopAll();
+
+    store.clear();
+    MessageStoreTestAccess::leaveIndexes(store, 5);
+    ASSERT_TRUE(manager.openLogFile(dir.file("b.log")));
+    ASSERT_TRUE(events.waitForFileEnded(5));
+    expectOneOfTheReports(2);
+    EXPECT_EQ(events.errors().back(), reports[1]);
+    EXPECT_EQ(events.stops(), 2);
+    EXPECT_EQ(store.getRange(&first, &last), 5);
+    CanFrame f;
+    ASSERT_TRUE(store.get(MessageStore::kMaxIndex, f));
+    EXPECT_EQ(f.id, 0x204u);  // the frames up to the last index, in order
 }
 
 TEST(ReadManagerTime, StartTimeIsTheLow32BitsOfTheClock) {

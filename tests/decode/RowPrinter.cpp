@@ -35,9 +35,11 @@ void RowPrinter::printAll() {
     store_.getRange(&first, &last);
     CanFrame base;
     if (!store_.get(first, base)) return;
-    for (int32_t index = first; index <= last; ++index) {
-        printRow(index, base.timestamp);
-        if (options_.detail) printDetail(index);
+    // Counted wide: the last index may be 2147483647, past which an int32_t
+    // cannot step.
+    for (int64_t index = first; index <= last; ++index) {
+        printRow(static_cast<int32_t>(index), base.timestamp);
+        if (options_.detail) printDetail(static_cast<int32_t>(index));
     }
     std::fflush(stdout);
 }

@@ -40,7 +40,7 @@ struct LoadedTrace {
         store = std::make_unique<MessageStore>(static_cast<int32_t>(frames.size()));
         parser = std::make_unique<CANopenParser>(store.get());
         store->setTracker(parser.get());
-        for (const CanFrame& f : frames) ASSERT_TRUE(store->add(f));
+        for (const CanFrame& f : frames) ASSERT_EQ(store->add(f), MessageStore::AddResult::Stored);
         store->setTracker(nullptr);
     }
     CanFrame at(int32_t index) {

@@ -67,7 +67,7 @@ TEST_F(GuardingLinks, LinksRequestsAndAnswersPerPortAndNode) {
         /* 14 */ {remoteFrame(0x700), -1, -1, 0, {14}},
         /* 15 */ {remoteFrame(0x20000705), -1, -1, 0, {15}},
     };
-    for (const auto& row : rows) ASSERT_TRUE(store.add(row.frame));
+    for (const auto& row : rows) ASSERT_EQ(store.add(row.frame), MessageStore::AddResult::Stored);
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(rows)); ++i) {
         SCOPED_TRACE(i);
         const CanFrame f = stored(i);

@@ -33,7 +33,7 @@ public:
         return addFrame(f);
     }
     int32_t addFrame(const CanFrame& f) {
-        EXPECT_TRUE(store_.add(f));
+        EXPECT_EQ(store_.add(f), MessageStore::AddResult::Stored);
         return store_.lastIndex();
     }
     CanFrame stored(int32_t index) {

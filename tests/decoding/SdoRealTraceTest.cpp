@@ -87,7 +87,7 @@ struct TrackedTrace {
         for (const CanFrame& f : frames) {
             SdoTransfer* sdo = isSdo(f) ? &parser.findNode(f.port, f.id & 0x7F)->sdo : nullptr;
             stateBefore.push_back(sdo ? sdo->state : -1);
-            EXPECT_TRUE(store.add(f));
+            EXPECT_EQ(store.add(f), MessageStore::AddResult::Stored);
             stateAfter.push_back(sdo ? sdo->state : -1);
             if (sdo && sdo->data.size() > maxCollected) maxCollected = sdo->data.size();
         }

@@ -6,11 +6,10 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
-#include <atomic>
+#include <functional>
 #include <map>
-#include <thread>
-#include <vector>
 
+#include "tests/capture/MessageStoreTestAccess.h"
 #include "tests/support/gui/GuiPump.h"
 #include "tests/support/gui/ListFixture.h"
 
@@ -247,6 +246,27 @@ TEST(MessageList, ClickSelectsTheRowUnderThePointer) {
     EXPECT_EQ(f.detail->msgIndex(), 22);
 }
 
+// Rows still on screen from before a clear show other frames than the new
+// ones under the same indexes: a click there selects nothing until the list
+// has been drawn again.
+TEST(MessageList, AClickAfterAClearSelectsNothingThroughTheRowsDrawnBeforeIt) {
+    ListFixture f;
+    f.sizeForRows(10);
+    f.addFrames(30, 0x100);
+    f.data->updateBuffer();  // messages 20 to 29 on screen
+    f.store->clear();
+    f.addFrames(60, 0x200);
+    const int thirdRow = f.data->rowHeight() * 5 / 2;
+    sendClick(f.data, thirdRow);  // still shows the old message 22
+    EXPECT_EQ(f.data->selected(), -1);
+    EXPECT_EQ(f.detail->msgIndex(), -1);
+    EXPECT_TRUE(f.data->follow());
+    f.data->updateBuffer();  // messages 50 to 59 of the new capture
+    sendClick(f.data, thirdRow);
+    EXPECT_EQ(f.data->selected(), 52);
+    EXPECT_EQ(f.detail->msgIndex(), 52);
+}
+
 TEST(MessageList, WheelNotchesMoveTheSelectionUp) {
     ListFixture f;
     f.sizeForRows(10);
@@ -263,6 +283,67 @@ TEST(MessageList, WheelNotchesMoveTheSelectionUp) {
     EXPECT_EQ(f.data->selected(), 29);
     sendWheel(f.data, 120, 120, -1);  // the system scrolls by pages
     EXPECT_EQ(f.data->selected(), 19);
+}
+
+// 29 messages, the last with the last index there is, ten rows a page.
+void fillUpToTheLastIndex(ListFixture& f) {
+    f.sizeForRows(10);
+    f.addFrames(20);
+    MessageStoreTestAccess::leaveIndexes(*f.store, 9);
+    f.addFrames(9);
+}
+
+// Sums such as one past the last row or the selection plus a page do not fit
+// in an index there: the list draws the last message, every way of moving
+// down stops at it, and repaints return.
+TEST(MessageList, AtTheLastIndexTheListDrawsItAndEveryMoveDownStopsThere) {
+    constexpr int kLast = MessageStore::kMaxIndex;
+    ListFixture f;
+    fillUpToTheLastIndex(f);
+    EXPECT_EQ(f.data->top(), kLast - 9);
+    ASSERT_TRUE(pumpUntil([&] {
+        return f.data->drawnTop() == kLast - 9 && f.data->drawnCount() == 10;
+    })) << "never painted";
+    EXPECT_EQ(f.data->updateBuffer(), 0);  // all of it drawn already
+    EXPECT_EQ(f.data->rowTexts(kLast, false).column[0], "2147483647");
+    EXPECT_GT(rowColours(f.data, 9)["black"], 0);
+
+    const int belowTheLastRow = f.data->rowHeight() * 10 + 1;  // in the half row under it
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool follow;
+    } cases[] = {
+        {"Down", [&] { sendKey(f.data, WXK_DOWN); }, false},
+        {"keypad Down", [&] { sendKey(f.data, WXK_NUMPAD_DOWN); }, false},
+        {"Page Down", [&] { sendKey(f.data, WXK_PAGEDOWN); }, false},
+        {"End", [&] { sendKey(f.data, WXK_END); }, false},
+        {"Ctrl+End", [&] { sendKey(f.data, WXK_END, true); }, true},
+        {"wheel towards the user", [&] { sendWheel(f.data, -120); }, false},
+        {"wheel by pages", [&] { sendWheel(f.data, -120, 120, -1); }, false},
+        {"click below the last row", [&] { sendClick(f.data, belowTheLastRow); }, false},
+        {"line down", [&] { sendScroll(f.data, wxEVT_SCROLLWIN_LINEDOWN, wxVERTICAL); }, true},
+        {"page down", [&] { sendScroll(f.data, wxEVT_SCROLLWIN_PAGEDOWN, wxVERTICAL); }, true},
+        {"thumb past the end",
+         [&] { sendScroll(f.data, wxEVT_SCROLLWIN_THUMBTRACK, wxVERTICAL, 29); }, true},
+        {"bottom", [&] { sendScroll(f.data, wxEVT_SCROLLWIN_BOTTOM, wxVERTICAL); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.data->selectRow(kLast);
+        f.data->updateBuffer();
+        c.act();
+        EXPECT_EQ(f.data->selected(), kLast);
+        EXPECT_EQ(f.data->top(), kLast - 9);
+        EXPECT_EQ(f.data->follow(), c.follow);
+        f.data->updateBuffer();
+        EXPECT_EQ(f.data->drawnTop(), kLast - 9);
+        EXPECT_EQ(f.data->drawnCount(), 10);
+    }
+
+    f.sizeForRows(0);  // following, with no row to show
+    EXPECT_EQ(f.data->top(), kLast);
+    EXPECT_EQ(f.data->updateBuffer(), 0);
 }
 
 TEST(MessageList, RowTextsShowIndexTimeAndIdentifier) {
@@ -428,43 +509,6 @@ TEST(MessageList, RepaintWorkDoesNotGrowWithTheStore) {
         EXPECT_EQ(w.pageRows, 20) << stored;
         EXPECT_EQ(w.pageDecodes, 20) << stored;
     }
-}
-
-}  // namespace
-
-namespace {
-
-// Reader threads add while the GUI thread scrolls, selects, clears and
-// repaints: the listener only records (store lock, then list lock), so
-// nothing deadlocks, and the view stays inside the stored range.
-TEST(MessageList, ReadersAddWhileTheListIsUsed) {
-    ListFixture f(5000);
-    f.sizeForRows(10);
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 3; ++r)
-        readers.emplace_back([&f, &stop, r] {
-            uint32_t t = 0;
-            while (!stop.load()) f.store->add(ListFixture::dataFrame(0x100 + r, t++, {1, 2}));
-        });
-    for (int i = 0; i < 3000; ++i) {
-        switch (i % 6) {
-            case 0: f.data->selectRow(i); break;
-            case 1: f.data->scrollRows(-3, false); break;
-            case 2: f.data->timerTick(); break;
-            case 3: f.data->updateBuffer(); break;
-            case 4: if (i % 120 == 4) f.store->clear(); break;
-            default: f.data->scrollRows(0, true); break;
-        }
-    }
-    stop = true;
-    for (auto& t : readers) t.join();
-    f.addFrames(20);  // a last clear may have left the store almost empty
-    int32_t first = 0, last = -1;
-    f.store->getRange(&first, &last);
-    f.data->scrollRows(last, true);  // the bottom: following again
-    EXPECT_TRUE(f.data->follow());
-    EXPECT_EQ(f.data->top(), last - 9);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ void LogProducer::report(const wxString& text) {
 }
 
 uint64_t LogProducer::bytesWritten() const {
-    return written_ ? written_->load(std::memory_order_relaxed) : 0;
+    return written_->load(std::memory_order_relaxed);
 }
 
 void LogProducer::wait() {

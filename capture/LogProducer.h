@@ -91,7 +91,7 @@ private:
     LogFileSink::Urgency urgency_ = LogFileSink::Urgency::None;
     std::mutex lock_;  // guards file_, failed_ and closed_
     std::unique_ptr<LogFileSink> file_;
-    std::shared_ptr<const std::atomic<uint64_t>> written_;
+    std::shared_ptr<const std::atomic<uint64_t>> written_;  // set with file_, kept after it
     bool failed_ = false;                         // frames are missing from the file
     std::optional<LogFileSink::Outcome> closed_;  // how the file ended
     std::mutex reportLock_;                       // guards holding_ and held_

@@ -95,10 +95,12 @@ void MainFrame::onClose(wxCloseEvent&) {
     logWriter_->holdReports();
     logWriter_->stop();
     if (terminating_) logWriter_->hurry();
-    LogProducer* writer = logWriter_.get();
-    finishDialog_ = new SaveFinishDialog(this, wxID_ANY, _("Finishing the save"), wxDefaultPosition,
-                                         wxDefaultSize, wxCAPTION, writer->fileName(),
-                                         [writer] { return writer->bytesWritten(); });
+    // The dialog outlives the writer: the report box that follows the save
+    // runs an event loop in which its timer still reads the count.
+    finishDialog_ = new SaveFinishDialog(
+        this, wxID_ANY, _("Finishing the save"), wxDefaultPosition, wxDefaultSize, wxCAPTION,
+        logWriter_->fileName(),
+        [written = logWriter_->writtenCounter()] { return written->load(std::memory_order_relaxed); });
     finishDialog_->onAbandon = [this] {
         if (logWriter_) logWriter_->abandon();
     };

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <system_error>
 
@@ -22,23 +23,15 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kCheckInterval(100);
 // Below normal priority, as the log writer itself.
 constexpr int kSinkNice = 8;
-// Writes are sized to take about this long at the rate the file showed last,
-// between the page of the smallest and a size that no batch reaches. The
-// first write is the smallest: a slow target is known before it is handed
-// a large one.
-constexpr std::chrono::milliseconds kWriteSlice(100);
-constexpr size_t kMinChunk = 4096;
-constexpr size_t kMaxChunk = size_t(1) << 20;
-
-size_t nextChunk(size_t taken, Clock::duration took) {
-    if (took <= Clock::duration::zero()) return kMaxChunk;
-    const double perSlice = static_cast<double>(taken) *
-                            std::chrono::duration<double>(kWriteSlice).count() /
-                            std::chrono::duration<double>(took).count();
-    if (perSlice >= static_cast<double>(kMaxChunk)) return kMaxChunk;
-    const size_t pages = static_cast<size_t>(perSlice) / kMinChunk;
-    return std::max<size_t>(pages, 1) * kMinChunk;
-}
+// Every write is one page of the file at most, and ends on a page boundary.
+// How fast a target took the writes before says nothing of the next one (a
+// page cache that fills, a share after its first burst): only a write that
+// a target taking a page a second finishes within the stall limit can never
+// be given up while the target still takes data. Pages keep a file system
+// that takes one page per request at one request a page.
+constexpr size_t kPage = 4096;
+// Texts handed to the thread and not written yet, at most.
+constexpr size_t kQueueDepth = 4;
 }  // namespace
 
 // What the sink and its thread share. The thread keeps it alive for as long
@@ -48,28 +41,45 @@ struct LogFileSink::Channel {
         : fd(file), cancelFd(cancel), calls(std::move(fileCalls)) {}
 
     void run();
-    bool writeAll(const char* p, size_t size);
+    bool writeText(const char* p, size_t size, bool toEnd);
+    bool writeOut(const char* p, size_t size);
     bool waitWritable();
-    bool pending() const { return busy || (closing && !ended); }  // caller holds lock
+    // Caller holds lock.
+    bool writing() const { return busy || !queue.empty(); }
+    bool pending() const { return writing() || (closing && !ended); }
+
+    // Text handed to the thread. Whoever fills the next one formats while
+    // the thread writes: the queue keeps an ordinary disk's small writes
+    // from holding up the formatting.
+    struct Job {
+        std::vector<char> text;
+        size_t size = 0;
+        bool toEnd = false;  // write the last partial page too
+    };
 
     const int fd;
     const int cancelFd;  // readable once the sink has given up; closed under lock
     const LogFileCalls calls;
     std::mutex lock;
     std::condition_variable changed;
-    // Handed to the thread with busy; the sink touches it only while not busy.
-    std::vector<char> text;
-    size_t size = 0;
-    bool busy = false;
+    std::deque<Job> queue;
+    std::vector<std::vector<char>> spare;  // buffers written out, for put() to hand back
+    bool busy = false;                     // the thread writes a job
     bool closing = false;
     bool ended = false;  // the file is closed and the thread is done with the channel
     bool failed = false;
     bool givenUp = false;
-    Clock::time_point lastProgress;  // bytes last taken, or text last handed over
+    size_t held = 0;                 // bytes of a partial page that wait for the text after them
+    Clock::time_point lastProgress;  // bytes last taken, or text handed to an idle thread
     Clock::time_point closeStarted;
-    size_t chunk = kMinChunk;  // the thread's alone
+    // The thread's alone: where the next write goes, and the start of a page
+    // that is not complete yet.
+    uint64_t offset = 0;
+    std::vector<char> partial;
     const std::shared_ptr<std::atomic<uint64_t>> written =
         std::make_shared<std::atomic<uint64_t>>(0);
+    const std::shared_ptr<std::atomic<CloseState>> closeState =
+        std::make_shared<std::atomic<CloseState>>(CloseState::Pending);
 };
 
 void LogFileSink::Channel::run() {
@@ -83,12 +93,21 @@ void LogFileSink::Channel::run() {
 
     std::unique_lock<std::mutex> locker(lock);
     for (;;) {
-        changed.wait(locker, [this] { return busy || closing || givenUp; });
-        if (givenUp || !busy) break;
+        changed.wait(locker, [this] { return !queue.empty() || closing || givenUp; });
+        if (givenUp || queue.empty()) break;
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        busy = true;
         locker.unlock();
-        const bool done = writeAll(text.data(), size);
+        const bool done = writeText(job.text.data(), job.size, job.toEnd);
         locker.lock();
-        if (!done) failed = true;
+        if (!done) {
+            // Nothing after a failed write could be read back in its place.
+            failed = true;
+            queue.clear();
+        }
+        held = partial.size();
+        if (spare.size() < kQueueDepth) spare.push_back(std::move(job.text));
         busy = false;
         changed.notify_all();
     }
@@ -97,6 +116,7 @@ void LogFileSink::Channel::run() {
     // file system that does not answer; the sink may have given up on it by
     // then. An error here is a write error: the data may not have arrived.
     const bool closed = calls.close(fd) == 0;
+    closeState->store(closed ? CloseState::Closed : CloseState::Failed);
     locker.lock();
     if (!closed) failed = true;
     ::close(cancelFd);
@@ -104,20 +124,49 @@ void LogFileSink::Channel::run() {
     changed.notify_all();
 }
 
-bool LogFileSink::Channel::writeAll(const char* p, size_t left) {
+// Writes whole pages of the file; the start of a page that the text does not
+// complete waits for the text that follows it, unless toEnd.
+bool LogFileSink::Channel::writeText(const char* p, size_t left, bool last) {
+    if (!partial.empty()) {
+        const size_t room = kPage - static_cast<size_t>(offset % kPage) - partial.size();
+        const size_t n = std::min(left, room);
+        partial.insert(partial.end(), p, p + n);
+        p += n;
+        left -= n;
+        if (n < room && !last) return true;
+        if (!writeOut(partial.data(), partial.size())) return false;
+        partial.clear();
+    }
     while (left > 0) {
-        const Clock::time_point start = Clock::now();
-        const ssize_t n = calls.write(fd, p, std::min(left, chunk));
+        const size_t room = kPage - static_cast<size_t>(offset % kPage);
+        if (left < room && !last) {
+            partial.assign(p, p + left);
+            return true;
+        }
+        const size_t n = std::min(left, room);
+        if (!writeOut(p, n)) return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// One piece, within a page; false when it failed or the sink gave up. Once
+// given up no write starts: only one under way may end.
+bool LogFileSink::Channel::writeOut(const char* p, size_t left) {
+    while (left > 0) {
+        const ssize_t n = calls.write(fd, p, left);
         if (n > 0) {
-            const Clock::time_point now = Clock::now();
             p += n;
             left -= static_cast<size_t>(n);
+            offset += static_cast<uint64_t>(n);
             written->fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
-            chunk = nextChunk(static_cast<size_t>(n), now - start);
             std::lock_guard<std::mutex> locker(lock);
-            lastProgress = now;
+            lastProgress = Clock::now();
+            if (givenUp) return false;
         } else if (n < 0 && errno == EINTR) {
-            continue;
+            std::lock_guard<std::mutex> locker(lock);
+            if (givenUp) return false;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!waitWritable()) return false;
         } else {
@@ -187,17 +236,21 @@ std::shared_ptr<const std::atomic<uint64_t>> LogFileSink::writtenCounter() const
     return channel_->written;
 }
 
+std::shared_ptr<const std::atomic<LogFileSink::CloseState>> LogFileSink::closeState() const {
+    return channel_->closeState;
+}
+
 bool LogFileSink::shouldGiveUp(Urgency urgency) {
     const Channel& c = *channel_;
     const Clock::time_point now = Clock::now();
     if (urgency >= Urgency::Stop && !stopSince_) stopSince_ = now;
     if (urgency >= Urgency::Hurry && !hurrySince_) hurrySince_ = now;
     if (urgency == Urgency::Abandon) {
-        gaveUpAs_ = c.busy ? Outcome::Abandoned : Outcome::CloseNotAwaited;
+        gaveUpAs_ = c.writing() ? Outcome::Abandoned : Outcome::CloseNotAwaited;
         return true;
     }
     if (urgency < Urgency::Stop) return false;
-    if (c.busy) {
+    if (c.writing()) {
         // Silence counts from the stop: a write that began long before it
         // still has its full time to show progress.
         if (now - std::max(c.lastProgress, *stopSince_) < kStallLimit) return false;
@@ -212,20 +265,30 @@ bool LogFileSink::shouldGiveUp(Urgency urgency) {
     return true;
 }
 
-void LogFileSink::waitForWrites(const UrgencySource& urgency) {
+void LogFileSink::giveUp() {
     Channel& c = *channel_;
-    std::unique_lock<std::mutex> locker(c.lock);
-    while (c.pending() && !c.givenUp) {
-        c.changed.wait_for(locker, kCheckInterval);
-        if (!c.pending() || !shouldGiveUp(urgency())) continue;
-        c.givenUp = true;
-        // Wakes the thread where it waits in poll(); a write held inside the
-        // system (a regular file) returns in its own time. While anything is
-        // pending the thread has not closed the eventfd.
+    c.givenUp = true;
+    // Wakes the thread where it waits in poll(); a write held inside the
+    // system (a regular file) returns in its own time. The thread closes the
+    // eventfd only once it has ended.
+    if (!c.ended) {
         const uint64_t one = 1;
         const ssize_t sent = ::write(c.cancelFd, &one, sizeof one);
         (void)sent;
-        c.changed.notify_all();
+    }
+    c.changed.notify_all();
+}
+
+void LogFileSink::waitForWrites(const UrgencySource& urgency) {
+    waitUntil(urgency, [](const Channel& c) { return !c.pending(); });
+}
+
+void LogFileSink::waitUntil(const UrgencySource& urgency, bool (*done)(const Channel&)) {
+    Channel& c = *channel_;
+    std::unique_lock<std::mutex> locker(c.lock);
+    while (!done(c) && !c.givenUp) {
+        c.changed.wait_for(locker, kCheckInterval);
+        if (!done(c) && c.pending() && shouldGiveUp(urgency())) giveUp();
     }
 }
 
@@ -234,26 +297,54 @@ bool LogFileSink::usable() {
     return !channel_->failed && !channel_->givenUp;
 }
 
-bool LogFileSink::put(std::vector<char>& text, size_t size, const UrgencySource& urgency) {
-    waitForWrites(urgency);
+bool LogFileSink::hand(std::vector<char>* text, size_t size, bool toEnd,
+                       const UrgencySource& urgency) {
     Channel& c = *channel_;
     std::lock_guard<std::mutex> locker(c.lock);
     if (c.failed || c.givenUp || c.closing) return false;
-    c.text.swap(text);
-    c.size = size;
-    c.busy = true;
-    c.lastProgress = Clock::now();
+    // Text that comes after an abandon is never written.
+    if (urgency() == Urgency::Abandon) {
+        gaveUpAs_ = Outcome::Abandoned;
+        giveUp();
+        return false;
+    }
+    // Silence counts from here only for a thread that had nothing to write.
+    if (!c.writing()) c.lastProgress = Clock::now();
+    Channel::Job job;
+    job.size = size;
+    job.toEnd = toEnd;
+    if (text) {
+        job.text.swap(*text);
+        text->clear();
+        if (!c.spare.empty()) {
+            text->swap(c.spare.back());
+            c.spare.pop_back();
+        }
+    }
+    c.queue.push_back(std::move(job));
     c.changed.notify_all();
     return true;
 }
 
+bool LogFileSink::put(std::vector<char>& text, size_t size, const UrgencySource& urgency) {
+    waitUntil(urgency, [](const Channel& c) { return c.queue.size() < kQueueDepth; });
+    return hand(&text, size, false, urgency);
+}
+
 bool LogFileSink::flush(const UrgencySource& urgency) {
     waitForWrites(urgency);
+    bool partial;
+    {
+        std::lock_guard<std::mutex> locker(channel_->lock);
+        partial = channel_->held > 0;
+    }
+    // The start of a page held back for the text after it goes out now.
+    if (partial && hand(nullptr, 0, true, urgency)) waitForWrites(urgency);
     return usable();
 }
 
 LogFileSink::Outcome LogFileSink::close(const UrgencySource& urgency) {
-    waitForWrites(urgency);
+    flush(urgency);
     Channel& c = *channel_;
     {
         std::lock_guard<std::mutex> locker(c.lock);
@@ -270,4 +361,9 @@ LogFileSink::Outcome LogFileSink::close(const UrgencySource& urgency) {
     if (gaveUpAs_ && *gaveUpAs_ != Outcome::CloseNotAwaited) return *gaveUpAs_;
     if (c.failed) return Outcome::Failed;
     return gaveUpAs_.value_or(Outcome::Written);
+}
+
+LogFileSink::Outcome LogFileSink::failure() const {
+    if (gaveUpAs_) return *gaveUpAs_;
+    return Outcome::Failed;
 }

@@ -23,10 +23,11 @@ struct LogFileCalls {
 // log writer can always stop: a FIFO whose reader holds it open without
 // reading, or a file system that stops answering, would otherwise hold the
 // writer in a write that never returns, and with it whoever waits for the
-// writer. Progress is what the file accepts: text goes out in writes sized
-// to what the file took in the last one, so that even a target that takes
-// only a few KiB a second shows progress several times a second, while an
-// ordinary disk gets large writes. How long the sink waits is the caller's
+// writer. Progress is what the file accepts: text goes out one page of the
+// file at a time, each write ending on a page boundary, so that a target
+// that takes a page a second or more shows progress within the stall limit
+// whatever it did before. The start of a page waits for the text after it
+// until a flush or the close. How long the sink waits is the caller's
 // urgency, asked while it waits (see Urgency). Used by one thread at a time.
 class LogFileSink {
 public:
@@ -66,23 +67,37 @@ public:
     LogFileSink& operator=(const LogFileSink&) = delete;
 
     // Queues the first size bytes of text behind what is being written; text
-    // gets back a buffer to fill next. Waits while the text before is still
-    // being written. False when the file has failed, or was given up.
+    // gets back a buffer to fill next (maybe empty). Waits while a few texts
+    // before it are still to be written. False when the file has failed, was
+    // given up, or the save is abandoned.
     bool put(std::vector<char>& text, size_t size, const UrgencySource& urgency);
     // Waits until everything queued is written. False as put().
     bool flush(const UrgencySource& urgency);
     // Writes what is queued and closes the file.
     Outcome close(const UrgencySource& urgency);
 
+    // Why put() or flush() returned false: Failed, GivenUp or Abandoned.
+    Outcome failure() const;
+
     // The count of bytes that the file has taken so far; it may be read from
     // any thread, also after the sink has gone.
     std::shared_ptr<const std::atomic<uint64_t>> writtenCounter() const;
+    // What the file's close returned, once it has; it may be read from any
+    // thread, also after the sink has gone or stopped waiting for the close.
+    enum class CloseState { Pending, Closed, Failed };
+    std::shared_ptr<const std::atomic<CloseState>> closeState() const;
 
 private:
     struct Channel;
     LogFileSink(int fd, LogFileCalls calls);
     void waitForWrites(const UrgencySource& urgency);
+    // Waits until done, or the sink gives up while the file has work.
+    void waitUntil(const UrgencySource& urgency, bool (*done)(const Channel&));
+    // Hands text (none: only what waits for a page) to the thread; false
+    // when the file has failed, was given up, or the save is abandoned.
+    bool hand(std::vector<char>* text, size_t size, bool toEnd, const UrgencySource& urgency);
     bool shouldGiveUp(Urgency urgency);  // caller holds the channel's lock
+    void giveUp();                       // caller holds the channel's lock
     bool usable();
 
     std::shared_ptr<Channel> channel_;

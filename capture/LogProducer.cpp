@@ -37,6 +37,7 @@ LogProducer::LogProducer(MessageStore& store, CaptureEvents* events, const wxStr
         file_ = LogFileSink::create(fileNameBytes(fileName), std::move(calls));
         if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName_);
         written_ = file_->writtenCounter();
+        closeState_ = file_->closeState();
         thread_ = std::thread(&LogProducer::entry, this);
     } catch (const std::system_error& e) {
         file_.reset();
@@ -83,10 +84,15 @@ void LogProducer::holdReports() {
 }
 
 wxString LogProducer::takeHeldReport() {
-    std::lock_guard<std::mutex> locker(reportLock_);
-    wxString text;
-    text.swap(held_);
-    return text;
+    {
+        std::lock_guard<std::mutex> locker(reportLock_);
+        if (!held_) return wxString();
+        held_ = false;
+    }
+    // Said as things stand now: a close that was not waited for may have
+    // returned since.
+    std::lock_guard<std::mutex> locker(lock_);
+    return failureText();
 }
 
 void LogProducer::report(const wxString& text) {
@@ -94,13 +100,17 @@ void LogProducer::report(const wxString& text) {
     // held when holdReports() returns, never lost between the two.
     std::lock_guard<std::mutex> locker(reportLock_);
     if (holding_)
-        held_ = text;
+        held_ = true;
     else if (events_)
         events_->reportError(text);
 }
 
 uint64_t LogProducer::bytesWritten() const {
     return written_->load(std::memory_order_relaxed);
+}
+
+std::shared_ptr<const std::atomic<uint64_t>> LogProducer::writtenCounter() const {
+    return written_;
 }
 
 void LogProducer::wait() {
@@ -118,8 +128,13 @@ void LogProducer::write(const CanFrame& frame) {
 
 bool LogProducer::send(std::vector<char>& text, size_t size) {
     if (failed_) return false;
-    if (size > 0 && !file_->put(text, size, urgencySource_)) failed_ = true;
+    if (size > 0 && !file_->put(text, size, urgencySource_)) fileFailed();
     return !failed_;
+}
+
+void LogProducer::fileFailed() {
+    failed_ = true;
+    stoppedAs_ = file_->failure();
 }
 
 void LogProducer::closeFile() {
@@ -130,13 +145,29 @@ void LogProducer::closeFile() {
 
 wxString LogProducer::failureText() const {
     using Outcome = LogFileSink::Outcome;
+    using CloseState = LogFileSink::CloseState;
     const wxString text = "Error writing log file: " + fileName_;
-    if (closed_ == Outcome::Abandoned)
+    // Why the file stopped taking text says most of what it lacks.
+    const std::optional<Outcome> how = stoppedAs_ ? stoppedAs_ : closed_;
+    if (how == Outcome::Abandoned)
         return text + ": the save was abandoned; the file is incomplete";
-    if (failed_ || closed_ == Outcome::Failed || closed_ == Outcome::GivenUp) return text;
-    if (closed_ == Outcome::CloseNotAwaited)
-        return text +
-               ": the program stopped waiting for the file to be closed; it may be incomplete";
+    if (how == Outcome::GivenUp)
+        return text + ": the file took no data for a second; the save was given up and the file "
+                      "is incomplete";
+    if (failed_ || how == Outcome::Failed) return text;
+    if (how == Outcome::CloseNotAwaited) {
+        // The close's own result, once it has returned.
+        switch (closeState_->load()) {
+            case CloseState::Pending:
+                return text +
+                       ": the program stopped waiting for the file to be closed; it may be "
+                       "incomplete";
+            case CloseState::Failed:
+                return text;
+            case CloseState::Closed:
+                break;
+        }
+    }
     return wxString();
 }
 
@@ -154,7 +185,7 @@ void LogProducer::copyFrames(const FrameTaker& take, CanFrame* frames, std::vect
     // Each pass reaches the file, so a log saved during capture is complete
     // up to the last pass whatever happens to the program afterwards.
     std::lock_guard<std::mutex> locker(lock_);
-    if (file_ && !failed_ && !file_->flush(urgencySource_)) failed_ = true;
+    if (file_ && !failed_ && !file_->flush(urgencySource_)) fileFailed();
 }
 
 void LogProducer::entry() {

@@ -53,10 +53,13 @@ public:
     // From now on a report is kept for takeHeldReport() instead of going to
     // the events, for whoever waits for the writer to show it.
     void holdReports();
-    // The report kept since holdReports(), empty when there is none.
+    // The report kept since holdReports(), as things stand when it is taken;
+    // empty when there is none.
     wxString takeHeldReport();
     // Bytes the file has taken so far; any thread, without waiting.
     uint64_t bytesWritten() const;
+    // The same count, for whoever shows it for longer than the writer lives.
+    std::shared_ptr<const std::atomic<uint64_t>> writtenCounter() const;
     const wxString& fileName() const { return fileName_; }
     // Waits until the thread has ended (the file is then closed, or left to
     // close by itself when its write was given up).
@@ -71,6 +74,7 @@ private:
     void entry();
     void copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text);
     bool send(std::vector<char>& text, size_t size);  // caller holds lock_
+    void fileFailed();                                 // caller holds lock_
     void closeFile();
     void raise(LogFileSink::Urgency urgency);
     LogFileSink::Urgency urgency();
@@ -89,14 +93,16 @@ private:
     std::mutex stopLock_;  // guards urgency_; never held while writing
     std::condition_variable wake_;
     LogFileSink::Urgency urgency_ = LogFileSink::Urgency::None;
-    std::mutex lock_;  // guards file_, failed_ and closed_
+    std::mutex lock_;  // guards file_, failed_, stoppedAs_ and closed_
     std::unique_ptr<LogFileSink> file_;
     std::shared_ptr<const std::atomic<uint64_t>> written_;  // set with file_, kept after it
-    bool failed_ = false;                         // frames are missing from the file
-    std::optional<LogFileSink::Outcome> closed_;  // how the file ended
-    std::mutex reportLock_;                       // guards holding_ and held_
+    std::shared_ptr<const std::atomic<LogFileSink::CloseState>> closeState_;  // as written_
+    bool failed_ = false;                            // frames are missing from the file
+    std::optional<LogFileSink::Outcome> stoppedAs_;  // why the file stopped taking text
+    std::optional<LogFileSink::Outcome> closed_;     // how the file ended
+    std::mutex reportLock_;                          // guards holding_ and held_
     bool holding_ = false;
-    wxString held_;
+    bool held_ = false;  // a report waits for takeHeldReport()
     std::mutex joinLock_;
     std::thread thread_;
 };

@@ -7,14 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/MainFrame.h"
 #include "app/SaveFinishDialog.h"
 #include "capture/LogLineFormat.h"
 #include "tests/support/HeldFifo.h"
+#include "tests/support/SaveReports.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
 #include "tests/support/gui/GuiPump.h"
@@ -95,9 +100,35 @@ TEST(SaveStall, ClosingTheWindowDoesNotWaitForASaveThatIsNotRead) {
     EXPECT_TRUE(ended) << "the file was left open";
     // Said in a box before the program ends, and only there.
     ASSERT_EQ(w.fx.messages.size(), 1u);
-    EXPECT_EQ(w.fx.messages[0].text, "Error writing log file: " + w.path);
+    EXPECT_EQ(w.fx.messages[0].text, givenUpReport(w.path));
     EXPECT_EQ(w.fx.messages[0].caption, "Message");
     EXPECT_TRUE(w.fx.events.errors().empty());
+}
+
+// The box that shows the report runs an event loop of its own, in which the
+// finishing dialog, destroyed but not deleted yet, may still refresh its
+// count of bytes written: the writer is gone by then.
+TEST(SaveStall, TheReportBoxAfterAGivenUpSaveRunsItsEventLoopSafely) {
+    SavingWindow w;
+    ASSERT_TRUE(w.ok());
+    std::vector<std::string> shown;
+    w.fx.frame->showMessage = [&shown](const wxString& text, const wxString&, wxWindow*) {
+        shown.push_back(text.ToStdString());
+        wxMilliSleep(300);  // busy a while: the dialog's refresh is due
+        wxGUIEventLoop loop;
+        wxTimer dismiss;
+        dismiss.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+        dismiss.StartOnce(400);
+        loop.Run();
+    };
+    pumpEvents(300);  // the FIFO is full and the writer waits
+    w.fx.frame->Close(true);
+    ASSERT_TRUE(finishing(w.fx));
+    EXPECT_TRUE(pumpUntil([&] { return w.fx.frameGone; }, 5000));
+    EXPECT_EQ(shown, std::vector<std::string>{givenUpReport(w.path)});
+    bool ended = false;
+    w.fifo.readToEnd(ended);
+    EXPECT_TRUE(ended);
 }
 
 TEST(SaveStall, ClosingDuringASaveThatProgressesFinishesItWhileTheWindowAnswers) {
@@ -143,8 +174,7 @@ TEST(SaveStall, AbandoningTheSaveEndsTheProgramAndSaysTheFileIsIncomplete) {
     EXPECT_TRUE(pumpUntil([&] { return w.fx.frameGone; }, 5000));
     EXPECT_FALSE(w.fifo.released());
     ASSERT_EQ(w.fx.messages.size(), 1u);
-    EXPECT_EQ(w.fx.messages[0].text, "Error writing log file: " + w.path +
-                                         ": the save was abandoned; the file is incomplete");
+    EXPECT_EQ(w.fx.messages[0].text, abandonedReport(w.path));
     bool ended = false;
     w.fifo.readToEnd(ended);
     EXPECT_TRUE(ended);
@@ -166,7 +196,7 @@ TEST(SaveStall, TerminationGivesUpAStuckSaveAndSaysItOnStandardError) {
         w.fx.frame->closeForTermination();
         EXPECT_TRUE(pumpUntil([&] { return w.fx.frameGone; }, 5000));
         EXPECT_FALSE(w.fifo.released());
-        EXPECT_EQ(w.fx.printed, std::vector<std::string>{"Error writing log file: " + w.path});
+        EXPECT_EQ(w.fx.printed, std::vector<std::string>{givenUpReport(w.path)});
         EXPECT_TRUE(w.fx.messages.empty());
     }
 }
@@ -193,7 +223,7 @@ TEST(SaveStall, StopEndsACaptureSaveThatIsNotReadAndReportsIt) {
     ASSERT_TRUE(fx.waitUntilIdle());
     EXPECT_FALSE(fifo.released()) << "Stop waited for the FIFO's reader";
     EXPECT_TRUE(fx.toolEnabled(wxID_SAVE));
-    EXPECT_EQ(fx.events.errors(), std::vector<std::string>{"Error writing log file: " + path});
+    EXPECT_EQ(fx.events.errors(), std::vector<std::string>{givenUpReport(path)});
     // The frames stay for a save elsewhere.
     EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), kManyFrames);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "capture/LogProducer.h"
 #include "capture/MessageStore.h"
 #include "tests/support/CaptureDoubles.h"
+#include "tests/support/SaveReports.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -31,12 +33,19 @@ using Clock = std::chrono::steady_clock;
 // Stands in for the file's target. Shared with the calls, which may outlive
 // the test when a close is not waited for.
 struct SlowTarget {
-    milliseconds perPage{0};     // each write takes this per started 4 KiB, then takes all
+    uint64_t fastBytes = 0;      // the file's first bytes are taken at once
+    milliseconds perPage{0};     // then each write takes this per started 4 KiB
     milliseconds closeTakes{0};  // the close returns after this
     bool closeFails = false;     // the close reports EIO (after closing)
-    std::atomic<int> writes{0};
+    struct Write {
+        uint64_t at;
+        size_t size;
+        Clock::time_point started;
+    };
     std::mutex lock;
     std::condition_variable changed;
+    std::vector<Write> made;
+    bool slow = false;  // a write has reached the slow part
     bool closed = false;
 
     // Waits until the file has been closed, for a test that stopped waiting
@@ -45,13 +54,35 @@ struct SlowTarget {
         std::unique_lock<std::mutex> locker(lock);
         return changed.wait_for(locker, limit, [this] { return closed; });
     }
+    bool waitSlow(milliseconds limit) {
+        std::unique_lock<std::mutex> locker(lock);
+        return changed.wait_for(locker, limit, [this] { return slow; });
+    }
+    std::vector<Write> writesMade() {
+        std::lock_guard<std::mutex> locker(lock);
+        return made;
+    }
+    int writesStartedAfter(Clock::time_point when) {
+        std::lock_guard<std::mutex> locker(lock);
+        int n = 0;
+        for (const Write& w : made) n += w.started > when;
+        return n;
+    }
 };
 
 LogFileCalls callsTo(const std::shared_ptr<SlowTarget>& target) {
     LogFileCalls calls;
     calls.write = [target](int fd, const void* data, size_t size) {
-        std::this_thread::sleep_for(target->perPage * static_cast<int>((size + 4095) / 4096));
-        ++target->writes;
+        const uint64_t at = static_cast<uint64_t>(::lseek(fd, 0, SEEK_CUR));
+        const uint64_t slowFrom = std::max(at, target->fastBytes);
+        const uint64_t slowBytes = at + size > slowFrom ? at + size - slowFrom : 0;
+        {
+            std::lock_guard<std::mutex> locker(target->lock);
+            target->made.push_back({at, size, Clock::now()});
+            if (slowBytes > 0) target->slow = true;
+        }
+        target->changed.notify_all();
+        std::this_thread::sleep_for(target->perPage * static_cast<int>((slowBytes + 4095) / 4096));
         return ::write(fd, data, size);
     };
     calls.close = [target](int fd) {
@@ -150,7 +181,7 @@ TEST_F(SlowTargetSave, AnErrorThatTheCloseReturnsIsAWriteError) {
     storeFrames(store, 100);
     LogProducer writer(store, &events, path, false, callsTo(target));
     writer.wait();
-    EXPECT_EQ(events.errors(), std::vector<std::string>{"Error writing log file: " + path});
+    EXPECT_EQ(events.errors(), std::vector<std::string>{writeErrorReport(path)});
     EXPECT_EQ(events.writerStopped(), 1);
 }
 
@@ -164,10 +195,7 @@ TEST_F(SlowTargetSave, AHurriedStopDoesNotWaitForASlowCloseAndSaysSo) {
     endWriter(writer, End::Hurry);
     writer.wait();
     EXPECT_LT(Clock::now() - start, milliseconds(3000)) << "the writer waited for the close";
-    EXPECT_EQ(events.errors(),
-              std::vector<std::string>{"Error writing log file: " + path +
-                                       ": the program stopped waiting for the file to be closed; "
-                                       "it may be incomplete"});
+    EXPECT_EQ(events.errors(), std::vector<std::string>{closeNotAwaitedReport(path)});
     EXPECT_EQ(events.writerStopped(), 1);
     EXPECT_TRUE(target->waitClosed(milliseconds(10000)));
 }
@@ -180,25 +208,101 @@ TEST_F(SlowTargetSave, AnAbandonedSaveEndsAtOnceAndSaysTheFileIsIncomplete) {
     const Clock::time_point start = Clock::now();
     writer.abandon();
     writer.wait();
-    EXPECT_LT(Clock::now() - start, milliseconds(1000));
-    EXPECT_EQ(events.errors(),
-              std::vector<std::string>{"Error writing log file: " + path +
-                                       ": the save was abandoned; the file is incomplete"});
+    const Clock::time_point ended = Clock::now();
+    EXPECT_LT(ended - start, milliseconds(1000));
+    EXPECT_EQ(events.errors(), std::vector<std::string>{abandonedReport(path)});
     EXPECT_EQ(events.writerStopped(), 1);
     EXPECT_TRUE(target->waitClosed(milliseconds(10000)));
+    // Only the write under way when the save was abandoned may end after it.
+    EXPECT_EQ(target->writesStartedAfter(ended), 0);
     const std::string got = readWholeFile(path);
     EXPECT_LT(got.size(), saved.size());
     EXPECT_EQ(saved.compare(0, got.size(), got), 0);
 }
 
-// Small writes are for slow targets only: a file that takes data at once
-// gets it in large writes, as an ordinary disk should.
-TEST_F(SlowTargetSave, AFastTargetGetsLargeWrites) {
-    const std::string saved = storeFrames(store, 60000);  // about 4 MB
-    LogProducer writer(store, &events, path, false, callsTo(target));
-    writer.wait();
-    EXPECT_TRUE(readWholeFile(path) == saved);
-    EXPECT_LT(target->writes.load(), 200);
+// A file system that takes one page per request (in user space, many
+// network clients) gets one request a page: no write straddles two pages,
+// also where a pass of a capture save ended inside one.
+TEST_F(SlowTargetSave, EveryWriteStaysWithinOnePageOfTheFile) {
+    const std::string first = storeFrames(store, 4000);  // 284,000 bytes
+    for (const bool follow : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "follow " << follow);
+        target = std::make_shared<SlowTarget>();
+        LogProducer writer(store, &events, path, follow, callsTo(target));
+        std::string saved = first;
+        if (follow) {
+            std::this_thread::sleep_for(milliseconds(300));  // a pass ends inside a page
+            saved += storeFrames(store, 1000);
+            writer.stop();
+        }
+        writer.wait();
+        EXPECT_TRUE(readWholeFile(path) == saved);
+        const std::vector<SlowTarget::Write> writes = target->writesMade();
+        if (!follow) EXPECT_EQ(writes.size(), (saved.size() + 4095) / 4096);
+        for (const SlowTarget::Write& w : writes)
+            ASSERT_EQ(w.at / 4096, (w.at + w.size - 1) / 4096)
+                << w.size << " bytes at " << w.at << " straddle a page boundary";
+    }
+}
+
+// A target that took the first megabyte at once (a page cache that fills, a
+// share's first burst) and then 50 KB/s: a stop as the slow part begins
+// still gets every byte, wherever in the writer's batch the drop falls.
+TEST_F(SlowTargetSave, AStopAfterTheTargetSlowsDownWaitsForAllOfIt) {
+    const uint64_t batch = 1024 * 71;  // the bytes of one batch of the writer
+    const struct {
+        const char* where;
+        uint64_t fastBytes;
+    } cases[] = {{"at a batch boundary", 14 * batch}, {"inside a batch", 14 * batch + batch / 2}};
+    const std::string saved = storeFrames(store, 16500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        target = std::make_shared<SlowTarget>();
+        target->fastBytes = c.fastBytes;
+        target->perPage = milliseconds(80);
+        RecordingEvents caseEvents;
+        LogProducer writer(store, &caseEvents, path, false, callsTo(target));
+        ASSERT_TRUE(target->waitSlow(milliseconds(10000)));
+        std::this_thread::sleep_for(milliseconds(50));
+        writer.stop();
+        writer.wait();
+        EXPECT_TRUE(caseEvents.errors().empty()) << caseEvents.errors().front();
+        const std::string got = readWholeFile(path);
+        EXPECT_TRUE(got == saved) << got.size() << " of " << saved.size() << " bytes";
+    }
+}
+
+// The report held for the window is said as things stand when it is shown:
+// a close that the program stopped waiting for may have returned by then.
+TEST_F(SlowTargetSave, AHeldReportSaysWhatTheCloseCameTo) {
+    const struct {
+        bool closeFails;
+        bool closedFirst;  // the close has returned when the report is taken
+        std::string report;
+    } cases[] = {{false, true, ""},
+                 {true, true, writeErrorReport(path)},
+                 {false, false, closeNotAwaitedReport(path)}};
+    storeFrames(store, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "fails " << c.closeFails << ", closed first "
+                                          << c.closedFirst);
+        target = std::make_shared<SlowTarget>();
+        target->closeTakes = milliseconds(1500);
+        target->closeFails = c.closeFails;
+        RecordingEvents caseEvents;
+        LogProducer writer(store, &caseEvents, path, true, callsTo(target));
+        writer.holdReports();
+        endWriter(writer, End::Hurry);
+        writer.wait();
+        if (c.closedFirst) {
+            ASSERT_TRUE(target->waitClosed(milliseconds(10000)));
+            // The sink notes what the close returned just after it returns.
+            std::this_thread::sleep_for(milliseconds(200));
+        }
+        EXPECT_EQ(writer.takeHeldReport(), c.report);
+        EXPECT_TRUE(caseEvents.errors().empty());
+        EXPECT_TRUE(target->waitClosed(milliseconds(10000)));
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/CaptureDoubles.h"
 #include "tests/support/FrozenFileSystem.h"
 #include "tests/support/HeldFifo.h"
+#include "tests/support/SaveReports.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(SaveIntoFifo, AStopGivesUpAFifoThatIsNotReadAndReleasesWhatTheSaveKeptAsi
     writer.wait();
     EXPECT_FALSE(fifo.released()) << "the writer waited for the FIFO's reader";
     EXPECT_EQ(events.writerStopped(), 1);
-    EXPECT_EQ(events.errors(), std::vector<std::string>{"Error writing log file: " + path});
+    EXPECT_EQ(events.errors(), std::vector<std::string>{givenUpReport(path)});
     EXPECT_EQ(MessageStoreTestAccess::snapshotCount(store), 0u);
     // The file was closed: its reader finds the end after what got through.
     bool ended = false;
@@ -108,7 +109,7 @@ TEST_F(SaveIntoFifo, AReaderThatGoesAwayFailsTheSaveAndNothingElse) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     fifo.close();
     writer.wait();
-    EXPECT_EQ(events.errors(), std::vector<std::string>{"Error writing log file: " + path});
+    EXPECT_EQ(events.errors(), std::vector<std::string>{writeErrorReport(path)});
     EXPECT_EQ(events.writerStopped(), 1);
 }
 
@@ -140,7 +141,7 @@ TEST(LogProducerStall, AStopGivesUpAFileSystemThatStopsAnswering) {
     EXPECT_FALSE(thawedByWatchdog) << "the writer waited for the file system";
     EXPECT_TRUE(fs.thaw());
     EXPECT_EQ(events.writerStopped(), 1);
-    EXPECT_EQ(events.errors(), std::vector<std::string>{"Error writing log file: " + path});
+    EXPECT_EQ(events.errors(), std::vector<std::string>{givenUpReport(path)});
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ wait $pid
 status=$?
 [ $status = 0 ] || fail "exit status $status after SIGTERM ($scenario)"
 if [ "$scenario" = stuck-save ]; then
-    grep -q "^Error writing log file: $work/held.log\$" "$work/output" ||
+    grep -q "^Error writing log file: $work/held.log: the file took no data for a second; the save was given up and the file is incomplete\$" "$work/output" ||
         fail "the failed save was not said on standard error"
 fi
 verdict pass

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// What a save that did not end well says, for the file at path.
+inline std::string writeErrorReport(const std::string& path) {
+    return "Error writing log file: " + path;
+}
+inline std::string givenUpReport(const std::string& path) {
+    return writeErrorReport(path) +
+           ": the file took no data for a second; the save was given up and the file is "
+           "incomplete";
+}
+inline std::string abandonedReport(const std::string& path) {
+    return writeErrorReport(path) + ": the save was abandoned; the file is incomplete";
+}
+inline std::string closeNotAwaitedReport(const std::string& path) {
+    return writeErrorReport(path) +
+           ": the program stopped waiting for the file to be closed; it may be incomplete";
+}

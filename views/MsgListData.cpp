@@ -124,11 +124,18 @@ void MsgListData::selectRow(int index) {
     store_->getRange(&first, &last);
     if (index < first) index = first;
     if (index > last) index = last;
-    if (index >= 0) {
+    {
         const int rows = rowsPerPage_.load();
         wxCriticalSectionLocker locker(listLock_);
-        if (index < top_) top_ = index;
-        if (index > int64_t{top_} + rows - 1) top_ = toIndex(int64_t{index} - rows + 1);
+        // Follow mode ends under the lock that a reader's storeChanged takes,
+        // before the view moves to the selection: ended only after the
+        // decodes below, a reader adding meanwhile would carry the view back
+        // to the newest frames and leave the selection off screen.
+        follow_ = false;
+        if (index >= 0) {
+            if (index < top_) top_ = index;
+            if (index > int64_t{top_} + rows - 1) top_ = toIndex(int64_t{index} - rows + 1);
+        }
     }
     selected_ = index;
     related_.Empty();
@@ -138,7 +145,6 @@ void MsgListData::selectRow(int index) {
         related_.Sort([](int* a, int* b) { return *a < *b ? -1 : (*a > *b ? 1 : 0); });
     }
     if (detail_) detail_->setMessage(index);
-    follow_ = false;
     invalidate(false);
 }
 

@@ -165,7 +165,9 @@ bool MsgListData::timerTick() {
         t = top_;
         dirty_ = false;
     }
-    SetScrollbar(wxVERTICAL, t - first, rowsPerPage_.load(), count, true);
+    barRange_ = count;
+    barThumb_ = rowsPerPage_.load();
+    SetScrollbar(wxVERTICAL, t - first, barThumb_, barRange_, true);
     SetScrollPos(wxHORIZONTAL, hOffset_, true);
     Refresh(false);
     if (owner_ && owner_->head()) owner_->head()->Refresh(false);
@@ -263,6 +265,14 @@ void MsgListData::onScrollPageDown(wxScrollWinEvent& event) {
 
 void MsgListData::onScrollThumbTrack(wxScrollWinEvent& event) {
     if (event.GetOrientation() == wxVERTICAL) {
+        // The bar's range is as old as the last tick: during a capture the
+        // end of it lies short of the newest frames. A thumb at that end
+        // means the last message all the same, and follows from there. (A
+        // range within one thumb has no end to drag to.)
+        if (barRange_ > barThumb_ && event.GetPosition() >= barRange_ - barThumb_) {
+            scrollRows(store_->lastIndex(), true);
+            return;
+        }
         int32_t first = 0;
         store_->getRange(&first, nullptr);
         scrollRows(toIndex(int64_t{first} + event.GetPosition()), true);

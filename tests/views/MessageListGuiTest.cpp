@@ -172,6 +172,33 @@ TEST(MessageList, ScrollBarEventsMoveByLinePageThumbAndBottom) {
     EXPECT_EQ(f.data->hOffset(), 0);
 }
 
+// The bar's range is set at each tick; frames that come after it put the
+// newest message past the end of that range. The thumb at the end still
+// reaches the last message and follows from there; short of the end it
+// keeps the position it always meant.
+TEST(MessageList, TheThumbAtTheEndOfTheBarsRangeReachesFramesAddedSinceTheTick) {
+    ListFixture f;
+    f.sizeForRows(10);
+    f.addFrames(100);
+    for (int shortOfTheEnd : {0, 1, 40}) {
+        SCOPED_TRACE(shortOfTheEnd);
+        f.data->scrollRows(30, true);
+        ASSERT_TRUE(f.data->timerTick());
+        const int end = f.data->GetScrollRange(wxVERTICAL) - f.data->GetScrollThumb(wxVERTICAL);
+        f.addFrames(50);  // arriving while the thumb is dragged
+        sendScroll(f.data, wxEVT_SCROLLWIN_THUMBTRACK, wxVERTICAL, end - shortOfTheEnd);
+        if (shortOfTheEnd == 0) {
+            EXPECT_TRUE(f.data->follow());
+            EXPECT_EQ(f.data->top(), f.store->lastIndex() - 9);
+            f.addFrames(5);
+            EXPECT_EQ(f.data->top(), f.store->lastIndex() - 9);  // the newest in the bottom row
+        } else {
+            EXPECT_FALSE(f.data->follow());
+            EXPECT_EQ(f.data->top(), end - shortOfTheEnd);
+        }
+    }
+}
+
 TEST(MessageList, TheTimerCarriesTheViewToTheScrollBar) {
     ListFixture f;
     f.sizeForRows(10);

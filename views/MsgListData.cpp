@@ -223,12 +223,26 @@ void MsgListData::onKeyDown(wxKeyEvent& event) {
     }
 }
 
+// Whole notches of a wheel's rotation; the rest waits in the accumulator.
+static int wheelNotches(int& accumulated, const wxMouseEvent& event) {
+    accumulated += event.GetWheelRotation();
+    const int n = accumulated / event.GetWheelDelta();
+    accumulated %= event.GetWheelDelta();
+    return n;
+}
+
 void MsgListData::onMouseWheel(wxMouseEvent& event) {
-    const int delta = event.GetWheelDelta();
-    if (delta == 0) return;
-    wheelAcc_ += event.GetWheelRotation();
-    int n = wheelAcc_ / delta;
-    wheelAcc_ %= delta;
+    if (event.GetWheelDelta() == 0) return;
+    // A sideways wheel (a touchpad swipe, a tilted wheel) moves the columns
+    // as the horizontal bar's arrows do, never the selection.
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+        const int n = wheelNotches(hWheelAcc_, event);
+        // No step goes further than all the columns are wide.
+        const int64_t step = std::clamp<int64_t>(int64_t{n} * lineStep_, -totalWidth_, totalWidth_);
+        if (step != 0) scrollColumns(static_cast<int>(step), false);
+        return;
+    }
+    const int n = wheelNotches(wheelAcc_, event);
     if (n == 0) return;
     int64_t rows = n;
     if (event.GetLinesPerAction() == -1) rows *= rowsPerPage_.load();

@@ -159,6 +159,7 @@ private:
     int barRange_ = 0;
     int barThumb_ = 0;
     int wheelAcc_ = 0;
+    int hWheelAcc_ = 0;  // sideways wheel rotation not yet turned into steps
     uint32_t baseTime_ = 0;
     bool baseKnown_ = false;
     int lastRowsDrawn_ = 0;

@@ -75,8 +75,20 @@ bool MainFrame::create(wxWindow* parent, wxWindowID id, const wxString& title, c
     createControls();
     Centre(wxBOTH);
     list_->setDetailView(detail_);
-    GetMenuBar()->Check(services_.core->mode() == 2 ? ID_DECODER_CANOPEN : ID_DECODER_RAW, true);
+    showDecoderMode();
     return true;
+}
+
+void MainFrame::showDecoderMode() {
+    const int mode = services_.core->mode();
+    GetMenuBar()->Check(mode == 2 ? ID_DECODER_CANOPEN : ID_DECODER_RAW, true);
+    if (mode != 3) return;
+    // DeviceNet has no item and shows as "RAW", which choosing must still
+    // switch to plain CAN. GTK leaves a radio item that is checked as it is
+    // when it is chosen, and the library reports a choice only when the
+    // item's state differs from its own record: "RAW" stays checked on the
+    // screen and is recorded unchecked, so that choosing it is reported.
+    if (wxMenuItem* raw = GetMenuBar()->FindItem(ID_DECODER_RAW)) raw->wxMenuItemBase::Check(false);
 }
 
 void MainFrame::createControls() {

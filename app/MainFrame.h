@@ -125,6 +125,8 @@ private:
     void createMenus();
     void createToolBar();
     void setSaveEnabled(bool enabled);
+    // Checks the Decoder item of the mode in force.
+    void showDecoderMode();
     void finishClose();
 
     Services services_;

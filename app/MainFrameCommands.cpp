@@ -55,9 +55,15 @@ void MainFrame::onStatusBar(wxCommandEvent&) {
     Layout();
 }
 
-void MainFrame::onDecoderRaw(wxCommandEvent&) { services_.core->setDecoder(1); }
+void MainFrame::onDecoderRaw(wxCommandEvent&) {
+    services_.core->setDecoder(1);
+    showDecoderMode();
+}
 
-void MainFrame::onDecoderCANopen(wxCommandEvent&) { services_.core->setDecoder(2); }
+void MainFrame::onDecoderCANopen(wxCommandEvent&) {
+    services_.core->setDecoder(2);
+    showDecoderMode();
+}
 
 void MainFrame::onAbout(wxCommandEvent&) {
     showMessage("Quelta Dravelo \n\nVersion " + versionString(), "About Dravelo", this);

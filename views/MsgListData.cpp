@@ -124,11 +124,18 @@ void MsgListData::selectRow(int index) {
     store_->getRange(&first, &last);
     if (index < first) index = first;
     if (index > last) index = last;
-    if (index >= 0) {
+    {
         const int rows = rowsPerPage_.load();
         wxCriticalSectionLocker locker(listLock_);
-        if (index < top_) top_ = index;
-        if (index > int64_t{top_} + rows - 1) top_ = toIndex(int64_t{index} - rows + 1);
+        // Follow mode ends under the lock that a reader's storeChanged takes,
+        // before the view moves to the selection: ended only after the
+        // decodes below, a reader adding meanwhile would carry the view back
+        // to the newest frames and leave the selection off screen.
+        follow_ = false;
+        if (index >= 0) {
+            if (index < top_) top_ = index;
+            if (index > int64_t{top_} + rows - 1) top_ = toIndex(int64_t{index} - rows + 1);
+        }
     }
     selected_ = index;
     related_.Empty();
@@ -138,7 +145,6 @@ void MsgListData::selectRow(int index) {
         related_.Sort([](int* a, int* b) { return *a < *b ? -1 : (*a > *b ? 1 : 0); });
     }
     if (detail_) detail_->setMessage(index);
-    follow_ = false;
     invalidate(false);
 }
 
@@ -159,7 +165,9 @@ bool MsgListData::timerTick() {
         t = top_;
         dirty_ = false;
     }
-    SetScrollbar(wxVERTICAL, t - first, rowsPerPage_.load(), count, true);
+    barRange_ = count;
+    barThumb_ = rowsPerPage_.load();
+    SetScrollbar(wxVERTICAL, t - first, barThumb_, barRange_, true);
     SetScrollPos(wxHORIZONTAL, hOffset_, true);
     Refresh(false);
     if (owner_ && owner_->head()) owner_->head()->Refresh(false);
@@ -215,12 +223,26 @@ void MsgListData::onKeyDown(wxKeyEvent& event) {
     }
 }
 
+// Whole notches of a wheel's rotation; the rest waits in the accumulator.
+static int wheelNotches(int& accumulated, const wxMouseEvent& event) {
+    accumulated += event.GetWheelRotation();
+    const int n = accumulated / event.GetWheelDelta();
+    accumulated %= event.GetWheelDelta();
+    return n;
+}
+
 void MsgListData::onMouseWheel(wxMouseEvent& event) {
-    const int delta = event.GetWheelDelta();
-    if (delta == 0) return;
-    wheelAcc_ += event.GetWheelRotation();
-    int n = wheelAcc_ / delta;
-    wheelAcc_ %= delta;
+    if (event.GetWheelDelta() == 0) return;
+    // A sideways wheel (a touchpad swipe, a tilted wheel) moves the columns
+    // as the horizontal bar's arrows do, never the selection.
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+        const int n = wheelNotches(hWheelAcc_, event);
+        // No step goes further than all the columns are wide.
+        const int64_t step = std::clamp<int64_t>(int64_t{n} * lineStep_, -totalWidth_, totalWidth_);
+        if (step != 0) scrollColumns(static_cast<int>(step), false);
+        return;
+    }
+    const int n = wheelNotches(wheelAcc_, event);
     if (n == 0) return;
     int64_t rows = n;
     if (event.GetLinesPerAction() == -1) rows *= rowsPerPage_.load();
@@ -257,6 +279,14 @@ void MsgListData::onScrollPageDown(wxScrollWinEvent& event) {
 
 void MsgListData::onScrollThumbTrack(wxScrollWinEvent& event) {
     if (event.GetOrientation() == wxVERTICAL) {
+        // The bar's range is as old as the last tick: during a capture the
+        // end of it lies short of the newest frames. A thumb at that end
+        // means the last message all the same, and follows from there. (A
+        // range within one thumb has no end to drag to.)
+        if (barRange_ > barThumb_ && event.GetPosition() >= barRange_ - barThumb_) {
+            scrollRows(store_->lastIndex(), true);
+            return;
+        }
         int32_t first = 0;
         store_->getRange(&first, nullptr);
         scrollRows(toIndex(int64_t{first} + event.GetPosition()), true);

@@ -154,7 +154,12 @@ private:
     int pageStep_ = 0;
     int totalWidth_ = 0;
     int hOffset_ = 0;
+    // The range and thumb size the vertical bar was last given: its thumb
+    // positions count within them.
+    int barRange_ = 0;
+    int barThumb_ = 0;
     int wheelAcc_ = 0;
+    int hWheelAcc_ = 0;  // sideways wheel rotation not yet turned into steps
     uint32_t baseTime_ = 0;
     bool baseKnown_ = false;
     int lastRowsDrawn_ = 0;

@@ -109,6 +109,7 @@ TEST(MainFrame, TheDecoderItemOfTheModeIsChecked) {
     for (const auto& c : cases) {
         FrameFixture fx(c.mode, 64);
         EXPECT_TRUE(fx.menuChecked(c.checked)) << c.mode;
+        EXPECT_TRUE(fx.menuShownChecked(c.checked)) << c.mode;
     }
 }
 
@@ -305,6 +306,39 @@ TEST(MainFrame, ChangingTheDecoderEmptiesTheStore) {
     fx.command(ID_DECODER_RAW);
     EXPECT_EQ(fx.core.mode(), 1);
     EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), 0);
+}
+
+// A click on a decoder item reaches the window only when GTK finds that it
+// changed the radio item. DeviceNet has no item and shows as "RAW", already
+// checked; choosing "RAW" there still switches to plain CAN.
+TEST(MainFrame, ChoosingADecoderItemPutsItsModeInForce) {
+    const struct {
+        int mode;
+        int item;
+        int newMode;
+    } cases[] = {
+        {3, ID_DECODER_RAW, 1},     {3, ID_DECODER_CANOPEN, 2}, {2, ID_DECODER_RAW, 1},
+        {1, ID_DECODER_CANOPEN, 2}, {1, ID_DECODER_RAW, 1},     {2, ID_DECODER_CANOPEN, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", item " << c.item);
+        FrameFixture fx(c.mode, 64);
+        const int other = c.item == ID_DECODER_RAW ? ID_DECODER_CANOPEN : ID_DECODER_RAW;
+        for (int i = 0; i < 5; ++i) fx.core.store()->add(CanFrame());
+        fx.choose(c.item);
+        EXPECT_EQ(fx.core.mode(), c.newMode);
+        // A change of mode empties the store; the mode in force keeps it.
+        EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), c.mode == c.newMode ? 5 : 0);
+        EXPECT_TRUE(fx.menuShownChecked(c.item));
+        EXPECT_FALSE(fx.menuShownChecked(other));
+        EXPECT_TRUE(fx.menuChecked(c.item));
+
+        fx.core.store()->add(CanFrame());  // and once more: now the mode in force
+        fx.choose(c.item);
+        EXPECT_EQ(fx.core.mode(), c.newMode);
+        EXPECT_EQ(fx.core.store()->getRange(nullptr, nullptr), c.mode == c.newMode ? 6 : 1);
+        EXPECT_TRUE(fx.menuShownChecked(c.item));
+    }
 }
 
 TEST(MainFrame, RefusalsAndTheAboutBoxSpeakInMessageBoxes) {

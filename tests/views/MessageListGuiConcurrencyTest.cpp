@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "tests/support/Barrier.h"
 #include "tests/support/gui/ListFixture.h"
 
 namespace {
@@ -40,6 +42,49 @@ TEST(MessageList, ReadersAddWhileTheListIsUsed) {
     f.data->scrollRows(last, true);  // the bottom: following again
     EXPECT_TRUE(f.data->follow());
     EXPECT_EQ(f.data->top(), last - 9);
+}
+
+// A row selected while the list follows a reader's frames stays on screen:
+// follow mode ends before the view moves to it, so a frame added while the
+// selection is being decoded no longer carries the view back to the newest
+// ones. Each selection's related-message walk lasts until the reader has
+// added a frame, as a long walk during a busy capture does.
+TEST(MessageList, ARowSelectedWhileAReaderAddsStaysInView) {
+    constexpr int kSelections = 300;
+    ListFixture f(1000000);
+    f.sizeForRows(10);
+    f.addFrames(100);
+    f.parser.whileRelating = [&f] {
+        const int32_t before = f.store->lastIndex();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (f.store->lastIndex() == before && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    };
+    std::atomic<bool> stop{false};
+    Barrier start(2);
+    std::thread reader([&f, &stop, &start] {
+        start.arriveAndWait();
+        for (uint32_t t = 0; !stop.load(); ++t) {
+            f.store->add(ListFixture::dataFrame(0x181, t, {1, 2}));
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+    });
+    start.arriveAndWait();
+    int offScreen = 0;
+    for (int i = 0; i < kSelections; ++i) {
+        f.data->scrollRows(f.store->lastIndex(), true);  // following again
+        ASSERT_TRUE(f.data->follow());
+        f.data->selectRow(f.data->top() + 2);  // the third visible row
+        const int top = f.data->top();
+        const int selected = f.data->selected();
+        EXPECT_FALSE(f.data->follow());
+        if (selected < top || selected > top + f.data->rowsPerPage() - 1) {
+            if (offScreen++ == 0) ADD_FAILURE() << "selected " << selected << " off the rows from " << top;
+        }
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(offScreen, 0) << "of " << kSelections << " selections";
 }
 
 }  // namespace

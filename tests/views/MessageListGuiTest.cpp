@@ -54,8 +54,10 @@ void sendKey(wxWindow* w, int code, bool ctrl = false) {
     w->GetEventHandler()->ProcessEvent(ev);
 }
 
-void sendWheel(wxWindow* w, int rotation, int delta = 120, int linesPerAction = 3) {
+void sendWheel(wxWindow* w, int rotation, int delta = 120, int linesPerAction = 3,
+               wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL) {
     wxMouseEvent ev(wxEVT_MOUSEWHEEL);
+    ev.m_wheelAxis = axis;
     ev.m_wheelRotation = rotation;
     ev.m_wheelDelta = delta;
     ev.m_linesPerAction = linesPerAction;
@@ -172,6 +174,33 @@ TEST(MessageList, ScrollBarEventsMoveByLinePageThumbAndBottom) {
     EXPECT_EQ(f.data->hOffset(), 0);
 }
 
+// The bar's range is set at each tick; frames that come after it put the
+// newest message past the end of that range. The thumb at the end still
+// reaches the last message and follows from there; short of the end it
+// keeps the position it always meant.
+TEST(MessageList, TheThumbAtTheEndOfTheBarsRangeReachesFramesAddedSinceTheTick) {
+    ListFixture f;
+    f.sizeForRows(10);
+    f.addFrames(100);
+    for (int shortOfTheEnd : {0, 1, 40}) {
+        SCOPED_TRACE(shortOfTheEnd);
+        f.data->scrollRows(30, true);
+        ASSERT_TRUE(f.data->timerTick());
+        const int end = f.data->GetScrollRange(wxVERTICAL) - f.data->GetScrollThumb(wxVERTICAL);
+        f.addFrames(50);  // arriving while the thumb is dragged
+        sendScroll(f.data, wxEVT_SCROLLWIN_THUMBTRACK, wxVERTICAL, end - shortOfTheEnd);
+        if (shortOfTheEnd == 0) {
+            EXPECT_TRUE(f.data->follow());
+            EXPECT_EQ(f.data->top(), f.store->lastIndex() - 9);
+            f.addFrames(5);
+            EXPECT_EQ(f.data->top(), f.store->lastIndex() - 9);  // the newest in the bottom row
+        } else {
+            EXPECT_FALSE(f.data->follow());
+            EXPECT_EQ(f.data->top(), end - shortOfTheEnd);
+        }
+    }
+}
+
 TEST(MessageList, TheTimerCarriesTheViewToTheScrollBar) {
     ListFixture f;
     f.sizeForRows(10);
@@ -283,6 +312,36 @@ TEST(MessageList, WheelNotchesMoveTheSelectionUp) {
     EXPECT_EQ(f.data->selected(), 29);
     sendWheel(f.data, 120, 120, -1);  // the system scrolls by pages
     EXPECT_EQ(f.data->selected(), 19);
+}
+
+// A sideways wheel (a touchpad swipe, a tilted wheel) moves the columns by
+// the bar's line step, to the right for a positive rotation, and leaves the
+// selection and follow mode alone; its rotation never adds to the vertical
+// wheel's.
+TEST(MessageList, ASidewaysWheelScrollsTheColumnsNotTheSelection) {
+    ListFixture f;
+    f.sizeForRows(10);
+    f.addFrames(50);
+    ASSERT_GT(f.data->totalWidth(), f.data->GetClientSize().GetWidth() + 2 * f.data->lineStep());
+    const int step = f.data->lineStep();
+    const struct {
+        int rotation;
+        int hOffset;
+    } notches[] = {{120, step}, {120, 2 * step}, {-120, step}, {60, step}, {60, 2 * step}, {-240, 0}};
+    for (const auto& n : notches) {
+        sendWheel(f.data, n.rotation, 120, 3, wxMOUSE_WHEEL_HORIZONTAL);
+        EXPECT_EQ(f.data->hOffset(), n.hOffset) << n.rotation;
+        EXPECT_EQ(f.data->selected(), -1) << n.rotation;
+        EXPECT_TRUE(f.data->follow()) << n.rotation;
+    }
+    sendWheel(f.data, 60, 120, 3, wxMOUSE_WHEEL_HORIZONTAL);
+    f.data->selectRow(30);
+    sendWheel(f.data, 60);  // half a notch of each wheel: neither moves
+    EXPECT_EQ(f.data->selected(), 30);
+    EXPECT_EQ(f.data->hOffset(), 0);
+    sendWheel(f.data, 60);
+    EXPECT_EQ(f.data->selected(), 29);
+    EXPECT_EQ(f.data->hOffset(), 0);
 }
 
 // 29 messages, the last with the last index there is, ten rows a page.

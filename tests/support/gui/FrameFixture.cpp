@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tests/support/gui/GuiPump.h"
+#include "tests/support/gui/NativeToolkit.h"
 #include "views/MessageList.h"
 #include "views/MsgListData.h"
 
@@ -68,6 +69,26 @@ void FrameFixture::command(int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(event);
+}
+
+void FrameFixture::choose(int id) {
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+    const auto activate = gtkFunction<void (*)(void*)>("gtk_menu_item_activate");
+    if (!item || !activate) {
+        ADD_FAILURE() << "no menu item " << id << " to choose";
+        return;
+    }
+    activate(item->GetMenuItem());
+}
+
+bool FrameFixture::menuShownChecked(int id) {
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+    const auto active = gtkFunction<int (*)(void*)>("gtk_check_menu_item_get_active");
+    if (!item || !active) {
+        ADD_FAILURE() << "no check item " << id;
+        return false;
+    }
+    return active(item->GetMenuItem()) != 0;
 }
 
 bool FrameFixture::toolEnabled(int id) { return frame->GetToolBar()->GetToolEnabled(id); }

@@ -38,6 +38,12 @@ public:
     ~FrameFixture();
 
     void command(int id);
+    // Chooses a menu item as a click on it does: GTK activates the item,
+    // and the library reports a command only when a check or radio item
+    // changed by it.
+    void choose(int id);
+    // Whether GTK shows the item checked, whatever the library records.
+    bool menuShownChecked(int id);
     bool toolEnabled(int id);
     bool menuEnabled(int id);
     bool menuChecked(int id);

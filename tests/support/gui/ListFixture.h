@@ -2,6 +2,7 @@
 
 #include <wx/frame.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -21,6 +22,7 @@ public:
         return Parser::parse(frame, detail);
     }
     void relatedMessages(int32_t index, wxArrayInt& out) override {
+        if (whileRelating) whileRelating();
         if (relatedGroup.count(index)) {
             out.Empty();
             for (auto it = relatedGroup.rbegin(); it != relatedGroup.rend(); ++it) out.Add(*it);
@@ -31,6 +33,9 @@ public:
     int calls = 0;
     std::set<uint32_t> errorIds, warningIds;
     std::set<int> relatedGroup;
+    // Runs inside the related-message walk: a long walk gives other threads
+    // time to act in the middle of a selection.
+    std::function<void()> whileRelating;
 };
 
 // A top-level window holding a message list above a detail view, on a store

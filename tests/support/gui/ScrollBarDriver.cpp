@@ -1,23 +1,12 @@
 #include "tests/support/gui/ScrollBarDriver.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
 
 #include "tests/support/gui/GuiPump.h"
-
-namespace {
-
-// The toolkit's own functions, found in the process that wxWidgets has
-// already loaded them into (the build has no GTK headers of its own).
-template <class F>
-F gtkFunction(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
-}  // namespace
+#include "tests/support/gui/NativeToolkit.h"
 
 ProgramScrollBars::ProgramScrollBars() {
     // The toolkit reads this whenever it sets up a scroll bar, not only at

@@ -252,8 +252,10 @@ bool LogFileSink::shouldGiveUp(Urgency urgency) {
     if (urgency < Urgency::Stop) return false;
     if (c.writing()) {
         // Silence counts from the stop: a write that began long before it
-        // still has its full time to show progress.
-        if (now - std::max(c.lastProgress, *stopSince_) < kStallLimit) return false;
+        // still has its full time to show progress. A page taken just at
+        // the limit is seen before the next look.
+        if (now - std::max(c.lastProgress, *stopSince_) < kStallLimit + kCheckInterval)
+            return false;
         gaveUpAs_ = Outcome::GivenUp;
         return true;
     }

@@ -36,9 +36,9 @@ public:
     // What the caller wants while the sink waits, in rising order.
     enum class Urgency {
         None,     // wait as long as the file takes
-        Stop,     // give up a write that has taken nothing for kStallLimit since
-                  // the later of the stop and its last progress; a close is
-                  // waited for, however long it takes
+        Stop,     // give up a write that has taken nothing for kStallLimit (and
+                  // the time to look again) since the later of the stop and
+                  // its last progress; a close is waited for, however long
         Hurry,    // the program is ending: also give up a close that has not
                   // returned kStallLimit after the later of the hurry and its start
         Abandon,  // give up now

@@ -246,20 +246,25 @@ TEST_F(SlowTargetSave, EveryWriteStaysWithinOnePageOfTheFile) {
 }
 
 // A target that took the first megabyte at once (a page cache that fills, a
-// share's first burst) and then 50 KB/s: a stop as the slow part begins
-// still gets every byte, wherever in the writer's batch the drop falls.
+// share's first burst) and then 50 KB/s, or only a page a second: a stop as
+// the slow part begins still gets every byte, wherever in the writer's batch
+// the drop falls.
 TEST_F(SlowTargetSave, AStopAfterTheTargetSlowsDownWaitsForAllOfIt) {
     const uint64_t batch = 1024 * 71;  // the bytes of one batch of the writer
     const struct {
         const char* where;
         uint64_t fastBytes;
-    } cases[] = {{"at a batch boundary", 14 * batch}, {"inside a batch", 14 * batch + batch / 2}};
+        milliseconds perPage;
+    } cases[] = {{"at a batch boundary", 14 * batch, milliseconds(80)},
+                 {"inside a batch", 14 * batch + batch / 2, milliseconds(80)},
+                 {"a page a second, three pages before the end", 16500 * 71 - 3 * 4096,
+                  milliseconds(1000)}};
     const std::string saved = storeFrames(store, 16500);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         target = std::make_shared<SlowTarget>();
         target->fastBytes = c.fastBytes;
-        target->perPage = milliseconds(80);
+        target->perPage = c.perPage;
         RecordingEvents caseEvents;
         LogProducer writer(store, &caseEvents, path, false, callsTo(target));
         ASSERT_TRUE(target->waitSlow(milliseconds(10000)));

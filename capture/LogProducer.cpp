@@ -105,10 +105,6 @@ void LogProducer::report(const wxString& text) {
         events_->reportError(text);
 }
 
-uint64_t LogProducer::bytesWritten() const {
-    return written_->load(std::memory_order_relaxed);
-}
-
 std::shared_ptr<const std::atomic<uint64_t>> LogProducer::writtenCounter() const {
     return written_;
 }

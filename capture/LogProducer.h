@@ -56,9 +56,8 @@ public:
     // The report kept since holdReports(), as things stand when it is taken;
     // empty when there is none.
     wxString takeHeldReport();
-    // Bytes the file has taken so far; any thread, without waiting.
-    uint64_t bytesWritten() const;
-    // The same count, for whoever shows it for longer than the writer lives.
+    // The count of bytes the file has taken so far: any thread may read it,
+    // without waiting, also after the writer has gone.
     std::shared_ptr<const std::atomic<uint64_t>> writtenCounter() const;
     const wxString& fileName() const { return fileName_; }
     // Waits until the thread has ended (the file is then closed, or left to

@@ -33,8 +33,7 @@ void MainFrame::openLogFile(const wxString& path) {
 }
 
 void MainFrame::onSave(wxCommandEvent&) {
-    const bool idle = GetToolBar()->GetToolEnabled(ID_PLAY);
-    if (idle && services_.core->store()->getRange(nullptr, nullptr) == 0) {
+    if (GetToolBar()->GetToolEnabled(ID_PLAY) && services_.core->store()->getRange(nullptr, nullptr) == 0) {
         showMessage(wxString::Format(
                         "There are currently no CAN messages to save.\n\nIf you want to record new data as "
                         "it's received, first press the 'play' button to start receiving CAN messages, then "
@@ -44,8 +43,12 @@ void MainFrame::onSave(wxCommandEvent&) {
     }
     const wxString path = chooseFile(true);
     if (path.empty()) return;
+    // Read only now: the run may have ended while the dialog was open, and a
+    // writer that followed it would never be told to stop and would go on
+    // into the next run.
+    const bool running = !GetToolBar()->GetToolEnabled(ID_PLAY);
     try {
-        logWriter_ = std::make_unique<LogProducer>(*services_.core->store(), services_.events, path, !idle);
+        logWriter_ = std::make_unique<LogProducer>(*services_.core->store(), services_.events, path, running);
     } catch (const DraveloError& error) {
         showMessage(error.message(), "Message", nullptr);
         return;

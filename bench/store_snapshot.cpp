@@ -6,7 +6,8 @@
 // where every new frame pushes a saved one out of the full ring and the
 // store keeps it aside. A reader must never wait long enough
 // for a card port's receive queue to overflow (a frame every 47 us or more at
-// 1 Mbit/s).
+// 1 Mbit/s). Last, a live save of a reader adding at full speed while the
+// store is cleared every 200 ms.
 #include <unistd.h>
 #include <wx/init.h>
 
@@ -142,6 +143,43 @@ void readerDuringOneShotSave(const std::string& dir, bool clear) {
     std::printf("the save of %u frames took %.3f s\n", kFrames, seconds);
 }
 
+// A save of a running capture: a reader adds at full speed for two seconds
+// while the store is cleared every 200 ms, then Stop. Every frame stored
+// goes into the file; the figures are the reader's add times, how long the
+// save took to end after the stop and what it wrote.
+void readerDuringLiveSaveWithClears(const std::string& dir) {
+    MessageStore store;
+    Parser plain;
+    store.setTracker(&plain);
+    const std::string path = dir + "/live.log";
+    auto writer = std::make_unique<LogProducer>(store, nullptr, path, true);
+    std::atomic<bool> done{false};
+    std::thread clearer([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!done) store.clear();
+        }
+    });
+    const AddTimes times = addFor(store, std::chrono::milliseconds(2000), nullptr);
+    done = true;
+    clearer.join();
+    const auto stopped = Clock::now();
+    writer->stop();
+    writer->wait();
+    const double seconds = std::chrono::duration<double>(Clock::now() - stopped).count();
+    writer.reset();
+    size_t lines = 0;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            lines += static_cast<size_t>(std::count(buffer, buffer + n, '\n'));
+        std::fclose(f);
+    }
+    print("MessageStore::add while a live save runs, cleared every 200 ms", times);
+    std::printf("the live save ended %.3f s after the stop, %zu of %zu frames in the file\n",
+                seconds, lines, times.adds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +191,7 @@ int main(int argc, char** argv) {
     readerAlone();
     readerDuringOneShotSave(dir, true);
     readerDuringOneShotSave(dir, false);
+    readerDuringLiveSaveWithClears(dir);
     std::system(("rm -rf " + dir).c_str());
     return 0;
 }

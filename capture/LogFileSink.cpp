@@ -47,6 +47,7 @@ struct LogFileSink::Channel {
     // Caller holds lock.
     bool writing() const { return busy || !queue.empty(); }
     bool pending() const { return writing() || (closing && !ended); }
+    void giveUp();  // caller holds lock
 
     // Text handed to the thread. Whoever fills the next one formats while
     // the thread writes: the queue keeps an ordinary disk's small writes
@@ -69,6 +70,10 @@ struct LogFileSink::Channel {
     bool ended = false;  // the file is closed and the thread is done with the channel
     bool failed = false;
     bool givenUp = false;
+    // Read before every write without the lock, so that a give-up stops the
+    // next write however the thread got there.
+    std::atomic<bool> stopWriting{false};
+    std::optional<Outcome> abandonedAs;  // the file was abandoned, and what that left
     size_t held = 0;                 // bytes of a partial page that wait for the text after them
     Clock::time_point lastProgress;  // bytes last taken, or text handed to an idle thread
     Clock::time_point closeStarted;
@@ -155,6 +160,7 @@ bool LogFileSink::Channel::writeText(const char* p, size_t left, bool last) {
 // given up no write starts: only one under way may end.
 bool LogFileSink::Channel::writeOut(const char* p, size_t left) {
     while (left > 0) {
+        if (stopWriting.load()) return false;
         const ssize_t n = calls.write(fd, p, left);
         if (n > 0) {
             p += n;
@@ -267,18 +273,33 @@ bool LogFileSink::shouldGiveUp(Urgency urgency) {
     return true;
 }
 
-void LogFileSink::giveUp() {
-    Channel& c = *channel_;
-    c.givenUp = true;
+void LogFileSink::Channel::giveUp() {
+    givenUp = true;
+    stopWriting = true;
     // Wakes the thread where it waits in poll(); a write held inside the
     // system (a regular file) returns in its own time. The thread closes the
     // eventfd only once it has ended.
-    if (!c.ended) {
+    if (!ended) {
         const uint64_t one = 1;
-        const ssize_t sent = ::write(c.cancelFd, &one, sizeof one);
+        const ssize_t sent = ::write(cancelFd, &one, sizeof one);
         (void)sent;
     }
-    c.changed.notify_all();
+    changed.notify_all();
+}
+
+std::function<void()> LogFileSink::abandoner() const {
+    return [channel = channel_] {
+        std::lock_guard<std::mutex> locker(channel->lock);
+        if (channel->givenUp || channel->ended) return;
+        // As when the sink itself gives up for an abandon: with nothing left
+        // to write, only the close was not waited for.
+        channel->abandonedAs = channel->writing() ? Outcome::Abandoned : Outcome::CloseNotAwaited;
+        channel->giveUp();
+    };
+}
+
+std::optional<LogFileSink::Outcome> LogFileSink::gaveUpAs() const {
+    return gaveUpAs_ ? gaveUpAs_ : channel_->abandonedAs;
 }
 
 void LogFileSink::waitForWrites(const UrgencySource& urgency) {
@@ -290,7 +311,7 @@ void LogFileSink::waitUntil(const UrgencySource& urgency, bool (*done)(const Cha
     std::unique_lock<std::mutex> locker(c.lock);
     while (!done(c) && !c.givenUp) {
         c.changed.wait_for(locker, kCheckInterval);
-        if (!done(c) && c.pending() && shouldGiveUp(urgency())) giveUp();
+        if (!done(c) && c.pending() && shouldGiveUp(urgency())) c.giveUp();
     }
 }
 
@@ -303,11 +324,15 @@ bool LogFileSink::hand(std::vector<char>* text, size_t size, bool toEnd,
                        const UrgencySource& urgency) {
     Channel& c = *channel_;
     std::lock_guard<std::mutex> locker(c.lock);
+    // Text that comes after an abandon is never written, and is missing.
+    if (c.abandonedAs) {
+        gaveUpAs_ = Outcome::Abandoned;
+        return false;
+    }
     if (c.failed || c.givenUp || c.closing) return false;
-    // Text that comes after an abandon is never written.
     if (urgency() == Urgency::Abandon) {
         gaveUpAs_ = Outcome::Abandoned;
-        giveUp();
+        c.giveUp();
         return false;
     }
     // Silence counts from here only for a thread that had nothing to write.
@@ -360,12 +385,13 @@ LogFileSink::Outcome LogFileSink::close(const UrgencySource& urgency) {
     std::lock_guard<std::mutex> locker(c.lock);
     // A write that failed before the close was given up is the better
     // account of what is missing.
-    if (gaveUpAs_ && *gaveUpAs_ != Outcome::CloseNotAwaited) return *gaveUpAs_;
+    const std::optional<Outcome> given = gaveUpAs();
+    if (given && *given != Outcome::CloseNotAwaited) return *given;
     if (c.failed) return Outcome::Failed;
-    return gaveUpAs_.value_or(Outcome::Written);
+    return given.value_or(Outcome::Written);
 }
 
 LogFileSink::Outcome LogFileSink::failure() const {
-    if (gaveUpAs_) return *gaveUpAs_;
-    return Outcome::Failed;
+    std::lock_guard<std::mutex> locker(channel_->lock);
+    return gaveUpAs().value_or(Outcome::Failed);
 }

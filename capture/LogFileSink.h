@@ -79,6 +79,11 @@ public:
     // Why put() or flush() returned false: Failed, GivenUp or Abandoned.
     Outcome failure() const;
 
+    // Gives the file up at once, from any thread, also while the sink's user
+    // waits in put(), flush() or close(): no write begins after it returns,
+    // only one under way may end. Usable after the sink has gone.
+    std::function<void()> abandoner() const;
+
     // The count of bytes that the file has taken so far; it may be read from
     // any thread, also after the sink has gone.
     std::shared_ptr<const std::atomic<uint64_t>> writtenCounter() const;
@@ -97,7 +102,9 @@ private:
     // when the file has failed, was given up, or the save is abandoned.
     bool hand(std::vector<char>* text, size_t size, bool toEnd, const UrgencySource& urgency);
     bool shouldGiveUp(Urgency urgency);  // caller holds the channel's lock
-    void giveUp();                       // caller holds the channel's lock
+    // How the file was given up, by the sink or by an abandon; caller holds
+    // the channel's lock.
+    std::optional<Outcome> gaveUpAs() const;
     bool usable();
 
     std::shared_ptr<Channel> channel_;

@@ -16,7 +16,6 @@
 #include "capture/LogFileSink.h"
 #include "capture/LogLineFormat.h"
 #include "capture/MessageStore.h"
-#include "capture/StoreCursor.h"
 #include "capture/StoreSnapshot.h"
 
 namespace {
@@ -29,15 +28,19 @@ constexpr int kWriterNice = 8;
 
 LogProducer::LogProducer(MessageStore& store, CaptureEvents* events, const wxString& fileName,
                          bool follow, LogFileCalls calls)
-    : store_(store), events_(events), fileName_(fileNameForDisplay(fileName)), follow_(follow) {
     // Taken here, not on the thread: a clear that comes before the thread
     // runs must not change what is saved.
-    if (!follow) snapshot_ = std::make_unique<StoreSnapshot>(store);
+    : snapshot_(std::make_unique<StoreSnapshot>(
+          store, follow ? StoreSnapshot::Kind::Growing : StoreSnapshot::Kind::Fixed)),
+      events_(events),
+      fileName_(fileNameForDisplay(fileName)),
+      follow_(follow) {
     try {
         file_ = LogFileSink::create(fileNameBytes(fileName), std::move(calls));
         if (!file_) throw DraveloError(12, "Unable to open log file: " + fileName_);
         written_ = file_->writtenCounter();
         closeState_ = file_->closeState();
+        abandonFile_ = file_->abandoner();
         thread_ = std::thread(&LogProducer::entry, this);
     } catch (const std::system_error& e) {
         file_.reset();
@@ -62,10 +65,16 @@ void LogProducer::hurry() {
 }
 
 void LogProducer::abandon() {
+    // Straight to the file: the thread may be waiting on it, and would hear
+    // of the abandon only at its next look.
+    abandonFile_();
     raise(LogFileSink::Urgency::Abandon);
 }
 
 void LogProducer::raise(LogFileSink::Urgency urgency) {
+    // Before the thread can see the stop: its last pass must end exactly
+    // with the frames stored up to here.
+    snapshot_->seal();
     {
         std::lock_guard<std::mutex> locker(stopLock_);
         urgency_ = std::max(urgency_, urgency);
@@ -145,11 +154,11 @@ wxString LogProducer::failureText() const {
     const wxString text = "Error writing log file: " + fileName_;
     // Why the file stopped taking text says most of what it lacks.
     const std::optional<Outcome> how = stoppedAs_ ? stoppedAs_ : closed_;
-    if (how == Outcome::Abandoned)
-        return text + ": the save was abandoned; the file is incomplete";
+    if (how == Outcome::Abandoned) return text + ": the save was abandoned; the file is incomplete";
     if (how == Outcome::GivenUp)
-        return text + ": the file took no data for a second; the save was given up and the file "
-                      "is incomplete";
+        return text +
+               ": the file took no data for a second; the save was given up and the file "
+               "is incomplete";
     if (failed_ || how == Outcome::Failed) return text;
     if (how == Outcome::CloseNotAwaited) {
         // The close's own result, once it has returned.
@@ -164,6 +173,14 @@ wxString LogProducer::failureText() const {
                 break;
         }
     }
+    if (missing_ == 1)
+        return text +
+               ": 1 frame was overwritten before it could be written; it is missing from the file";
+    if (missing_ > 1)
+        return text + wxString::Format(
+                          ": %llu frames were overwritten before they could be written; "
+                          "they are missing from the file",
+                          static_cast<unsigned long long>(missing_));
     return wxString();
 }
 
@@ -202,36 +219,34 @@ void LogProducer::entry() {
         reported = true;
         report(text);
     };
+    const FrameTaker take = [this](CanFrame* out, size_t max) { return snapshot_->take(out, max); };
     if (!follow_) {
-        copyFrames([this](CanFrame* out, size_t max) { return snapshot_->take(out, max); },
-                   frames.get(), text);
-        if (!snapshot_->complete()) {
-            std::lock_guard<std::mutex> locker(lock_);
-            failed_ = true;
-        }
-        // Also when the file was given up: the store need keep nothing more
-        // aside for it.
-        snapshot_.reset();
+        copyFrames(take, frames.get(), text);
     } else {
-        StoreCursor cursor(store_);
-        const FrameTaker take = [&cursor](CanFrame* out, size_t max) {
-            return cursor.take(out, max);
-        };
         for (;;) {
             // The stop is read before the pass: a stop that comes while a
             // pass copies must still be followed by a pass that sees
             // everything stored before it, or the end of the capture would
             // be lost.
             const bool last = stopRequested();
-            cursor.markEnd();
+            snapshot_->extend();
             copyFrames(take, frames.get(), text);
             reportFailure();
             if (last) break;
+            if (reported) snapshot_->release();  // nothing more reaches the file
             std::unique_lock<std::mutex> locker(stopLock_);
             // A stop wakes the pause early; one more pass follows it.
             wake_.wait_for(locker, kPassInterval,
                            [this] { return urgency_ >= LogFileSink::Urgency::Stop; });
         }
+    }
+    // Also when the file was given up: the store need keep nothing more
+    // aside for it.
+    const uint64_t missing = snapshot_->missing();
+    snapshot_->release();
+    {
+        std::lock_guard<std::mutex> locker(lock_);
+        missing_ = missing;
     }
     closeFile();
     reportFailure();

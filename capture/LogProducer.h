@@ -20,12 +20,17 @@ struct CanFrame;
 
 // The log writer: a thread that copies the frames added to the store into a
 // text log file. With follow it goes on every 100 ms until stop(), then makes
-// one last pass; every frame is written once, also when the store is cleared
-// meanwhile: the frames stored after a clear follow those written before it.
-// Without follow it writes exactly the frames stored when it was made and
-// ends, whatever is cleared or added meanwhile. Either way it then closes
-// the file and reports logWriterStopped(). A file that cannot be written is
-// reported once, "Error writing log file: " and its name.
+// one last pass; the file gets every frame stored from its start up to the
+// stop, once and in the order stored, also when the store is cleared
+// meanwhile, and nothing stored after the stop (a new capture that clears
+// and fills the store while the file still takes the old one). Without
+// follow it writes exactly the frames stored when it was made and ends,
+// whatever is cleared or added meanwhile. Frames still to be written that
+// new ones push out of the store's ring are kept aside, as many as the ring
+// holds; the file lacks those past that, and the report says how many.
+// Either way it then closes the file and reports logWriterStopped(). A file
+// that cannot be written is reported once, "Error writing log file: " and
+// its name.
 // How long it waits on a slow file is the caller's choice (see
 // LogFileSink::Urgency): after stop() it gives up a write that has taken
 // nothing for LogFileSink::kStallLimit, so that stop() and wait() together
@@ -44,11 +49,13 @@ public:
     LogProducer(const LogProducer&) = delete;
     LogProducer& operator=(const LogProducer&) = delete;
 
+    // No frame stored from now on goes into the file.
     void stop();
     // The program is ending: as stop(), and a close that has not returned
     // within the limit is not waited for either.
     void hurry();
-    // Gives up the file at once: what is not written yet is not in it.
+    // Gives up the file at once: no write to it begins after this returns,
+    // and what is not written yet is not in it.
     void abandon();
     // From now on a report is kept for takeHeldReport() instead of going to
     // the events, for whoever waits for the writer to show it.
@@ -73,7 +80,7 @@ private:
     void entry();
     void copyFrames(const FrameTaker& take, CanFrame* frames, std::vector<char>& text);
     bool send(std::vector<char>& text, size_t size);  // caller holds lock_
-    void fileFailed();                                 // caller holds lock_
+    void fileFailed();                                // caller holds lock_
     void closeFile();
     void raise(LogFileSink::Urgency urgency);
     LogFileSink::Urgency urgency();
@@ -84,8 +91,9 @@ private:
     // What the file asks while it waits.
     const LogFileSink::UrgencySource urgencySource_ = [this] { return urgency(); };
 
-    MessageStore& store_;
-    std::unique_ptr<StoreSnapshot> snapshot_;  // what a writer without follow writes
+    // What goes into the file: the frames stored at the start, and with
+    // follow those stored later until the stop seals it.
+    const std::unique_ptr<StoreSnapshot> snapshot_;
     CaptureEvents* events_;
     wxString fileName_;  // as messages show it
     const bool follow_;
@@ -96,9 +104,11 @@ private:
     std::unique_ptr<LogFileSink> file_;
     std::shared_ptr<const std::atomic<uint64_t>> written_;  // set with file_, kept after it
     std::shared_ptr<const std::atomic<LogFileSink::CloseState>> closeState_;  // as written_
+    std::function<void()> abandonFile_;              // set with file_, kept after it
     bool failed_ = false;                            // frames are missing from the file
     std::optional<LogFileSink::Outcome> stoppedAs_;  // why the file stopped taking text
     std::optional<LogFileSink::Outcome> closed_;     // how the file ended
+    uint64_t missing_ = 0;                           // frames the file lacks: once it has ended
     std::mutex reportLock_;                          // guards holding_ and held_
     bool holding_ = false;
     bool held_ = false;  // a report waits for takeHeldReport()

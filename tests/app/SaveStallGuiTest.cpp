@@ -44,29 +44,6 @@ std::string storeFrames(FrameFixture& fx, int count) {
     return text;
 }
 
-// Reads the FIFO on a thread of its own, a few KiB at a time, as a slow
-// target takes data, while the test drives the window.
-class SlowFifoReader {
-public:
-    explicit SlowFifoReader(HeldFifo& fifo)
-        : thread_([this, &fifo] {
-              text_ = fifo.readToEnd(ended_, std::chrono::seconds(60), 1 << 15,
-                                     std::chrono::milliseconds(20));
-          }) {}
-    ~SlowFifoReader() { join(); }
-    void join() {
-        if (thread_.joinable()) thread_.join();
-    }
-    // Once joined.
-    const std::string& text() const { return text_; }
-    bool ended() const { return ended_; }
-
-private:
-    std::string text_;
-    bool ended_ = false;
-    std::thread thread_;
-};
-
 bool finishing(FrameFixture& fx) {
     return !fx.frameGone && fx.frame->saveFinishDialog();
 }

@@ -1,14 +1,13 @@
 // The writer follows the store while another thread adds frames and clears
-// the store again and again. Every frame is written at most once and in
-// order; of each stretch between two clears the writer has written a prefix
-// (it lost only what was cleared before it got there); and the last stretch
-// is written whole. A writer that does not follow writes exactly what was
-// stored when it was made, while another thread clears and refills.
+// the store again and again: every frame stored is written once, in the
+// order stored, clears notwithstanding. A stop in the middle of a pass still
+// ends the file with the last frame stored before it. A writer that does not
+// follow writes exactly what was stored when it was made, while another
+// thread clears and refills.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -24,11 +23,10 @@
 
 namespace {
 
-TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
+TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnceInOrder) {
     MessageStore store(400000);
     TempDir dir;
     const std::string path = dir.file("follow.log");
-    std::vector<uint32_t> stretchStart;  // sequence number of each stretch's first frame
     uint32_t seq = 0;
     Barrier start(2);
 
@@ -37,7 +35,6 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
         std::mt19937 rng(99);
         start.arriveAndWait();
         for (uint32_t stretch = 0; stretch < 40; ++stretch) {
-            stretchStart.push_back(seq);
             const int n = std::uniform_int_distribution<int>(1, 6000)(rng);
             for (int i = 0; i < n; ++i) {
                 CanFrame f;
@@ -46,6 +43,7 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
                 store.add(f);
                 if (i % 1000 == 999) std::this_thread::yield();
             }
+            // Clears come between passes, during them, and several in one pause.
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(rng)));
             if (stretch < 39) store.clear();
@@ -58,26 +56,13 @@ TEST(LogProducerConcurrency, FollowingAcrossClearsWritesEveryFrameOnce) {
 
     std::istringstream lines(readWholeFile(path));
     LogParserXRB parser;
-    std::map<uint32_t, std::vector<uint32_t>> written;  // stretch -> sequence numbers
-    int64_t previous = -1;
-    for (std::string line; std::getline(lines, line);) {
+    uint32_t expected = 0;
+    for (std::string line; std::getline(lines, line); ++expected) {
         CanFrame f;
         ASSERT_TRUE(parser.parse(line, f)) << line;
-        ASSERT_GT(int64_t(f.timestamp), previous) << "written twice or out of order";
-        previous = f.timestamp;
-        written[f.id].push_back(f.timestamp);
+        ASSERT_EQ(f.timestamp, expected) << "a frame is missing, doubled or out of order";
     }
-    ASSERT_EQ(stretchStart.size(), 40u);
-    for (const auto& [stretch, seqs] : written) {
-        ASSERT_LT(stretch, 40u);
-        EXPECT_EQ(seqs.front(), stretchStart[stretch])
-            << "stretch " << stretch << " lost its start";
-        EXPECT_EQ(seqs.back() - seqs.front() + 1, seqs.size())
-            << "stretch " << stretch << " has a gap";
-    }
-    ASSERT_EQ(written.count(39), 1u);
-    EXPECT_EQ(written[39].back(), seq - 1);
-    EXPECT_EQ(written[39].size(), seq - stretchStart[39]);
+    EXPECT_EQ(expected, seq) << "frames stored are missing from the file";
 }
 
 // A stop that arrives while a pass is copying still leaves every frame
@@ -91,8 +76,9 @@ TEST(LogProducerConcurrency, AStopDuringAPassStillWritesEverythingStoredBeforeIt
         MessageStore store(capacity);
         const std::string path = dir.file("stop.log");
         LogProducer writer(store, nullptr, path, true);
-        const auto until = std::chrono::steady_clock::now() +
-                           std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 150)(rng));
+        const auto until =
+            std::chrono::steady_clock::now() +
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(10, 150)(rng));
         std::thread adder([&] {
             CanFrame f;
             while (std::chrono::steady_clock::now() < until && store.lastIndex() < capacity - 257) {

@@ -23,84 +23,13 @@
 #include "capture/MessageStore.h"
 #include "tests/support/CaptureDoubles.h"
 #include "tests/support/SaveReports.h"
+#include "tests/support/SlowTarget.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
-
-// Stands in for the file's target. Shared with the calls, which may outlive
-// the test when a close is not waited for.
-struct SlowTarget {
-    uint64_t fastBytes = 0;      // the file's first bytes are taken at once
-    milliseconds perPage{0};     // then each write takes this per started 4 KiB
-    milliseconds closeTakes{0};  // the close returns after this
-    bool closeFails = false;     // the close reports EIO (after closing)
-    struct Write {
-        uint64_t at;
-        size_t size;
-        Clock::time_point started;
-    };
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<Write> made;
-    bool slow = false;  // a write has reached the slow part
-    bool closed = false;
-
-    // Waits until the file has been closed, for a test that stopped waiting
-    // for it.
-    bool waitClosed(milliseconds limit) {
-        std::unique_lock<std::mutex> locker(lock);
-        return changed.wait_for(locker, limit, [this] { return closed; });
-    }
-    bool waitSlow(milliseconds limit) {
-        std::unique_lock<std::mutex> locker(lock);
-        return changed.wait_for(locker, limit, [this] { return slow; });
-    }
-    std::vector<Write> writesMade() {
-        std::lock_guard<std::mutex> locker(lock);
-        return made;
-    }
-    int writesStartedAfter(Clock::time_point when) {
-        std::lock_guard<std::mutex> locker(lock);
-        int n = 0;
-        for (const Write& w : made) n += w.started > when;
-        return n;
-    }
-};
-
-LogFileCalls callsTo(const std::shared_ptr<SlowTarget>& target) {
-    LogFileCalls calls;
-    calls.write = [target](int fd, const void* data, size_t size) {
-        const uint64_t at = static_cast<uint64_t>(::lseek(fd, 0, SEEK_CUR));
-        const uint64_t slowFrom = std::max(at, target->fastBytes);
-        const uint64_t slowBytes = at + size > slowFrom ? at + size - slowFrom : 0;
-        {
-            std::lock_guard<std::mutex> locker(target->lock);
-            target->made.push_back({at, size, Clock::now()});
-            if (slowBytes > 0) target->slow = true;
-        }
-        target->changed.notify_all();
-        std::this_thread::sleep_for(target->perPage * static_cast<int>((slowBytes + 4095) / 4096));
-        return ::write(fd, data, size);
-    };
-    calls.close = [target](int fd) {
-        std::this_thread::sleep_for(target->closeTakes);
-        const int result = ::close(fd);
-        {
-            std::lock_guard<std::mutex> locker(target->lock);
-            target->closed = true;
-        }
-        target->changed.notify_all();
-        if (result == 0 && target->closeFails) {
-            errno = EIO;
-            return -1;
-        }
-        return result;
-    };
-    return calls;
-}
 
 // Stores count frames of 8 bytes (71 bytes a line); returns their log text.
 std::string storeFrames(MessageStore& store, uint32_t count) {
@@ -238,7 +167,9 @@ TEST_F(SlowTargetSave, EveryWriteStaysWithinOnePageOfTheFile) {
         writer.wait();
         EXPECT_TRUE(readWholeFile(path) == saved);
         const std::vector<SlowTarget::Write> writes = target->writesMade();
-        if (!follow) EXPECT_EQ(writes.size(), (saved.size() + 4095) / 4096);
+        if (!follow) {
+            EXPECT_EQ(writes.size(), (saved.size() + 4095) / 4096);
+        }
         for (const SlowTarget::Write& w : writes)
             ASSERT_EQ(w.at / 4096, (w.at + w.size - 1) / 4096)
                 << w.size << " bytes at " << w.at << " straddle a page boundary";

@@ -75,7 +75,7 @@ TEST(StoreSnapshot, GivesTheFramesStoredWhenItWasTakenWhateverTheStoreDoesAfterw
         const std::vector<uint32_t> rest = takeStamps(snapshot, 100);
         taken.insert(taken.end(), rest.begin(), rest.end());
         EXPECT_EQ(taken, c.expected) << c.name;
-        EXPECT_TRUE(snapshot.complete()) << c.name;
+        EXPECT_EQ(snapshot.missing(), 0u) << c.name;
         // The store itself is as a clear leaves it: indexes from 0.
         int32_t first = -1, last = -1;
         const int32_t count = store.getRange(&first, &last);

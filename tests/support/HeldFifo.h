@@ -40,3 +40,30 @@ private:
     bool released_ = false;
     std::thread watchdog_;
 };
+
+// Reads a held FIFO on a thread of its own, a chunk at a time with a pause
+// after each, as a slow target takes data, while the test drives the
+// program; by default a few KiB every 20 ms.
+class SlowFifoReader {
+public:
+    explicit SlowFifoReader(HeldFifo& fifo, size_t chunk = 1 << 15,
+                            std::chrono::milliseconds pause = std::chrono::milliseconds(20),
+                            std::chrono::milliseconds limit = std::chrono::seconds(60))
+        : thread_([this, &fifo, chunk, pause, limit] {
+              text_ = fifo.readToEnd(ended_, limit, chunk, pause);
+          }) {}
+    ~SlowFifoReader() { join(); }
+    SlowFifoReader(const SlowFifoReader&) = delete;
+    SlowFifoReader& operator=(const SlowFifoReader&) = delete;
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // Once joined.
+    const std::string& text() const { return text_; }
+    bool ended() const { return ended_; }
+
+private:
+    std::string text_;
+    bool ended_ = false;
+    std::thread thread_;
+};

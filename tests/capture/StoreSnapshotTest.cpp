@@ -110,3 +110,87 @@ TEST(StoreSnapshot, SnapshotsTakenAtDifferentMomentsEachKeepTheirOwnFrames) {
 }
 
 }  // namespace
+
+// A growing snapshot holds what is stored from its start up to its seal,
+// whatever clears come between, and keeps aside what the ring overwrites
+// before it is taken: as many frames as the ring holds, the oldest of them
+// given up past that and counted.
+TEST(StoreSnapshot, AGrowingOneHoldsEveryFrameStoredUntilItsSeal) {
+    struct Step {
+        enum { ADD, CLEAR, TAKE, SEAL } what;
+        int count;
+    };
+    const struct {
+        const char* name;
+        uint32_t storedBefore;  // stamps from 0, in a ring of 4
+        std::vector<Step> steps;
+        std::vector<uint32_t> expected;
+        uint64_t missing;
+    } cases[] = {
+        {"cleared between and during takes",
+         2,
+         {{Step::ADD, 2},
+          {Step::TAKE, 1},
+          {Step::CLEAR, 0},
+          {Step::ADD, 1},
+          {Step::CLEAR, 0},
+          {Step::ADD, 2},
+          {Step::TAKE, 2},
+          {Step::CLEAR, 0},
+          {Step::ADD, 1}},
+         {0, 1, 100, 101, 102, 103, 104, 105},
+         0},
+        {"nothing stored after the seal",
+         1,
+         {{Step::ADD, 1}, {Step::SEAL, 0}, {Step::CLEAR, 0}, {Step::ADD, 9}},
+         {0, 100},
+         0},
+        {"overwritten before it was taken",
+         3,
+         {{Step::ADD, 5}},
+         {0, 1, 2, 100, 101, 102, 103, 104},
+         0},
+        {"more overwritten than the ring holds",
+         0,
+         {{Step::ADD, 16}},
+         {108, 109, 110, 111, 112, 113, 114, 115},
+         8},
+        {"overwritten across clears, partly taken",
+         4,
+         {{Step::TAKE, 1}, {Step::CLEAR, 0}, {Step::ADD, 3}, {Step::CLEAR, 0}, {Step::ADD, 2}},
+         {0, 1, 2, 3, 100, 101, 102, 103, 104},
+         0},
+    };
+    for (const auto& c : cases) {
+        MessageStore store(4);
+        auto add = [&](uint32_t t) {
+            CanFrame f;
+            f.timestamp = t;
+            store.add(f);
+        };
+        for (uint32_t t = 0; t < c.storedBefore; ++t) add(t);
+        StoreSnapshot snapshot(store, StoreSnapshot::Kind::Growing);
+        std::vector<uint32_t> taken;
+        auto takeSome = [&](size_t max) {
+            snapshot.extend();
+            const std::vector<uint32_t> some = takeStamps(snapshot, max);
+            taken.insert(taken.end(), some.begin(), some.end());
+        };
+        uint32_t later = 100;
+        for (const Step& step : c.steps) {
+            if (step.what == Step::ADD)
+                for (int i = 0; i < step.count; ++i) add(later++);
+            if (step.what == Step::CLEAR) store.clear();
+            if (step.what == Step::TAKE) takeSome(step.count);
+            if (step.what == Step::SEAL) snapshot.seal();
+        }
+        snapshot.seal();
+        takeSome(100);
+        EXPECT_EQ(taken, c.expected) << c.name;
+        EXPECT_EQ(snapshot.missing(), c.missing) << c.name;
+        // Nothing stored later joins it.
+        add(later++);
+        takeSome(100);
+        EXPECT_EQ(taken, c.expected) << c.name;
+    }
+}

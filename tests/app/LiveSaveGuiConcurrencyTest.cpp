@@ -10,16 +10,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/MainFrame.h"
-#include "capture/LogLineFormat.h"
-#include "capture/LogParserXRB.h"
 #include "capture/MessageStore.h"
 #include "tests/support/HeldFifo.h"
+#include "tests/support/NumberedFrames.h"
 #include "tests/support/SaveReports.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/FrameFixture.h"
@@ -29,35 +27,6 @@ namespace {
 
 const std::string kSample = DRAVELO_SOURCE_DIR "/samples/plain-can.log";
 constexpr int kSampleFrames = 842;
-
-// The log text of frames from..to-1, each told apart by its time stamp.
-std::string frameLines(uint32_t from, uint32_t to) {
-    std::string text;
-    char line[kMaxLogLineSize];
-    for (uint32_t seq = from; seq < to; ++seq) {
-        CanFrame f;
-        f.setLength(8);
-        f.timestamp = seq;
-        f.id = 0x180 + seq % 64;
-        f.port = static_cast<uint8_t>(seq % 2);
-        for (int i = 0; i < 8; ++i) f.data[i] = static_cast<uint8_t>(seq >> (i % 4 * 8));
-        text.append(line, formatLogLine(f, line));
-    }
-    return text;
-}
-
-// The time stamps of the frames in a saved text, in order.
-std::vector<uint32_t> stampsOf(const std::string& text) {
-    std::istringstream lines(text);
-    LogParserXRB parser;
-    std::vector<uint32_t> stamps;
-    for (std::string line; std::getline(lines, line);) {
-        CanFrame f;
-        EXPECT_TRUE(parser.parse(line, f)) << line;
-        stamps.push_back(f.timestamp);
-    }
-    return stamps;
-}
 
 // A log that the window reads from a FIFO while the test writes it: the
 // read runs until finish().
@@ -79,7 +48,7 @@ public:
         join();
         thread_ = std::thread([this, from, to, chunk, pauseMs] {
             for (uint32_t seq = from; seq < to; seq += chunk) {
-                const std::string text = frameLines(seq, std::min(to, seq + chunk));
+                const std::string text = numberedLines(seq, std::min(to, seq + chunk));
                 fed += text;
                 for (size_t done = 0; done < text.size();) {
                     const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
@@ -118,6 +87,12 @@ struct ReadingWindow {
         fx.command(wxID_OPEN);
     }
     bool running() { return log.open() && fx.toolEnabled(ID_STOP_CMD); }
+    // Saves into a FIFO that the test reads.
+    bool saveInto(HeldFifo& target, const std::string& path) {
+        fx.nextPath = path;
+        fx.command(wxID_SAVE);
+        return target.ok() && fx.frame->hasLogWriter();
+    }
     int32_t stored() { return fx.core.store()->getRange(nullptr, nullptr); }
 
     TempDir dir;
@@ -130,10 +105,7 @@ TEST(LiveSave, ClearsDuringASaveOfARunningReadLoseNoFrame) {
     ASSERT_TRUE(w.running());
     const std::string out = w.dir.file("saved.log");
     HeldFifo target(out);
-    ASSERT_TRUE(target.ok());
-    w.fx.nextPath = out;
-    w.fx.command(wxID_SAVE);
-    ASSERT_TRUE(w.fx.frame->hasLogWriter());
+    ASSERT_TRUE(w.saveInto(target, out));
     SlowFifoReader reader(target, 1 << 14, std::chrono::milliseconds(20));  // 800 KB/s
     w.log.feed(0, 40000, 500, 10);
     for (int clear = 0; clear < 6; ++clear) {
@@ -162,9 +134,7 @@ TEST(LiveSave, OpenAfterStopDoesNotReachTheStoppedSave) {
     ASSERT_TRUE(pumpUntil([&] { return w.stored() == 40000; }, 60000));
     const std::string out = w.dir.file("saved.log");
     HeldFifo target(out);
-    ASSERT_TRUE(target.ok());
-    w.fx.nextPath = out;
-    w.fx.command(wxID_SAVE);
+    ASSERT_TRUE(w.saveInto(target, out));
     SlowFifoReader reader(target, 1 << 14, std::chrono::milliseconds(20));  // 3.5 s of text
     pumpEvents(300);
     w.fx.command(ID_STOP_CMD);
@@ -190,9 +160,7 @@ TEST(LiveSave, FramesTheRingOverwroteBeforeTheSaveTookThemAreReported) {
     ASSERT_TRUE(w.running());
     const std::string out = w.dir.file("saved.log");
     HeldFifo target(out);
-    ASSERT_TRUE(target.ok());
-    w.fx.nextPath = out;
-    w.fx.command(wxID_SAVE);
+    ASSERT_TRUE(w.saveInto(target, out));
     w.log.feed(0, kFed);
     ASSERT_TRUE(
         pumpUntil([&] { return w.fx.core.store()->lastIndex() == int32_t(kFed) - 1; }, 60000));
@@ -206,10 +174,7 @@ TEST(LiveSave, FramesTheRingOverwroteBeforeTheSaveTookThemAreReported) {
         ASSERT_LT(stamps[i - 1], stamps[i]) << "doubled or out of order at line " << i;
     EXPECT_EQ(stamps.back(), kFed - 1);
     EXPECT_EQ(w.fx.events.errors(),
-              std::vector<std::string>{writeErrorReport(out) + ": " +
-                                       std::to_string(kFed - stamps.size()) +
-                                       " frames were overwritten before they could be written; "
-                                       "they are missing from the file"});
+              std::vector<std::string>{missingReport(out, kFed - stamps.size())});
 }
 
 // The Save dialog is answered after the read it was opened in has ended:

@@ -7,16 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "capture/LogLineFormat.h"
-#include "capture/LogParserXRB.h"
 #include "capture/LogProducer.h"
 #include "capture/MessageStore.h"
 #include "tests/support/CaptureDoubles.h"
+#include "tests/support/NumberedFrames.h"
 #include "tests/support/SaveReports.h"
 #include "tests/support/SlowTarget.h"
 #include "tests/support/TempDir.h"
@@ -28,36 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 // Adds frames whose time stamps count from..to-1; returns their log text.
 std::string addFrames(MessageStore& store, uint32_t from, uint32_t to) {
-    std::string text;
-    char line[kMaxLogLineSize];
-    for (uint32_t seq = from; seq < to; ++seq) {
-        CanFrame f;
-        f.setLength(8);
-        f.timestamp = seq;
-        f.id = 0x180 + seq % 64;
-        for (int i = 0; i < 8; ++i) f.data[i] = static_cast<uint8_t>(seq >> (i % 4 * 8));
-        store.add(f);
-        text.append(line, formatLogLine(f, line));
-    }
-    return text;
-}
-
-// The time stamps of the frames in a saved file, in file order.
-std::vector<uint32_t> savedStamps(const std::string& path) {
-    std::istringstream lines(readWholeFile(path));
-    LogParserXRB parser;
-    std::vector<uint32_t> stamps;
-    for (std::string line; std::getline(lines, line);) {
-        CanFrame f;
-        EXPECT_TRUE(parser.parse(line, f)) << line;
-        stamps.push_back(f.timestamp);
-    }
-    return stamps;
-}
-
-std::string missingReport(const std::string& path, uint64_t missing) {
-    return writeErrorReport(path) + ": " + std::to_string(missing) +
-           " frames were overwritten before they could be written; they are missing from the file";
+    for (uint32_t seq = from; seq < to; ++seq) store.add(numberedFrame(seq));
+    return numberedLines(from, to);
 }
 
 // Stop, then at once a new capture clears the store and fills it past its
@@ -124,7 +94,7 @@ TEST(LiveSave, FramesOverwrittenBeforeTheSaveTookThemAreKeptOrCounted) {
         target->release();
         writer.wait();
 
-        const std::vector<uint32_t> stamps = savedStamps(path);
+        const std::vector<uint32_t> stamps = stampsOf(readWholeFile(path));
         for (size_t i = 1; i < stamps.size(); ++i)
             ASSERT_LT(stamps[i - 1], stamps[i]) << "doubled or out of order at line " << i;
         ASSERT_FALSE(stamps.empty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // What a save that did not end well says, for the file at path.
@@ -17,4 +18,8 @@ inline std::string abandonedReport(const std::string& path) {
 inline std::string closeNotAwaitedReport(const std::string& path) {
     return writeErrorReport(path) +
            ": the program stopped waiting for the file to be closed; it may be incomplete";
+}
+inline std::string missingReport(const std::string& path, uint64_t missing) {
+    return writeErrorReport(path) + ": " + std::to_string(missing) +
+           " frames were overwritten before they could be written; they are missing from the file";
 }

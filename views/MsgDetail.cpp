@@ -8,10 +8,12 @@
 #include "decoding/ParsedMessage.h"
 #include "decoding/Parser.h"
 #include "views/FragStyle.h"
+#include "views/ScrollBarRoom.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(MsgDetail, wxScrolledWindow);
 
 wxBEGIN_EVENT_TABLE(MsgDetail, wxScrolledWindow)
+    EVT_SIZE(MsgDetail::onSize)
     EVT_PAINT(MsgDetail::onPaint)
     EVT_LEFT_DOWN(MsgDetail::onLeftDown)
 wxEND_EVENT_TABLE()
@@ -127,6 +129,13 @@ std::vector<MsgDetail::HeaderPiece> MsgDetail::headerPieces() const {
             pieces.push_back({wxString::Format("0x%02x ", frame.data[i]), first <= i && i <= last});
     }
     return pieces;
+}
+
+void MsgDetail::onSize(wxSizeEvent& event) {
+    // A long decoding in a pane dragged down to a sliver has no room for
+    // its scroll bar.
+    fitScrollBarsToRoom(this, event.GetSize());
+    event.Skip();
 }
 
 void MsgDetail::onPaint(wxPaintEvent&) {

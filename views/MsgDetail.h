@@ -53,6 +53,7 @@ public:
     std::vector<HeaderPiece> headerPieces() const;
 
 private:
+    void onSize(wxSizeEvent& event);
     void onPaint(wxPaintEvent& event);
     void onLeftDown(wxMouseEvent& event);
     void updateVirtualSize(int rows);

@@ -10,6 +10,7 @@
 #include "views/FragStyle.h"
 #include "views/MessageList.h"
 #include "views/MsgListData.h"
+#include "views/ScrollBarRoom.h"
 
 const char* const MsgListData::columnHeadings[kColumns] = {"#", "Time", "ID", "Value"};
 const char* const MsgListData::columnSamples[kColumns] = {
@@ -42,7 +43,7 @@ void MsgListData::makeBuffer(int width, int height) {
 
 wxImage MsgListData::bufferImage() {
     wxBitmap copy(std::max(bufWidth_, 1), std::max(bufHeight_, 1));
-    {
+    if (bufWidth_ > 0 && bufHeight_ > 0) {
         wxMemoryDC dc(copy);
         dc.Blit(0, 0, bufWidth_, bufHeight_, &bufDC_, 0, 0);
     }
@@ -55,6 +56,9 @@ void MsgListData::onSize(wxSizeEvent& event) {
     // have without scroll bars. Acting on each of those sizes rebuilt the
     // buffer and put the rows back to the left on every timer tick, which
     // set the bar again: only the size the window settles on counts.
+    // Scroll bars without room, though, go at once: the toolkit lays them
+    // out before then.
+    fitScrollBarsToRoom(this, event.GetSize());
     if (!sizePending_) {
         sizePending_ = true;
         CallAfter(&MsgListData::applySize);
@@ -146,7 +150,11 @@ void MsgListData::onPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (!buffer_) return;
     updateBuffer();
-    dc.Blit(0, 0, bufWidth_ - hOffset_, bufHeight_, &bufDC_, hOffset_, 0);
+    // A copy of nothing (a window with no room for a pixel row) scales the
+    // window's drawing by zero, which fails the drawing of the whole
+    // top-level window, every pane of it.
+    if (bufWidth_ - hOffset_ > 0 && bufHeight_ > 0)
+        dc.Blit(0, 0, bufWidth_ - hOffset_, bufHeight_, &bufDC_, hOffset_, 0);
 }
 
 int MsgListData::updateBuffer() {

@@ -68,6 +68,10 @@ ProgramScrollBars::~ProgramScrollBars() {
 }
 
 wxImage captureClientArea(wxWindow* window) {
+    return captureScreen(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
+}
+
+wxImage captureScreen(const wxRect& area) {
     // Straight from the X server: wxScreenDC gave back pixels older than
     // what the screen showed.
     auto rootWindow = gtkFunction<void* (*)()>("gdk_get_default_root_window");
@@ -77,14 +81,13 @@ wxImage captureClientArea(wxWindow* window) {
     auto rowStride = gtkFunction<int (*)(void*)>("gdk_pixbuf_get_rowstride");
     auto channels = gtkFunction<int (*)(void*)>("gdk_pixbuf_get_n_channels");
     auto unref = gtkFunction<void (*)(void*)>("g_object_unref");
-    const wxSize size = window->GetClientSize();
-    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
-    wxImage image(size.GetWidth(), size.GetHeight());
+    wxImage image(area.GetWidth(), area.GetHeight());
     if (!(rootWindow && fromWindow && pixels && rowStride && channels && unref)) {
         ADD_FAILURE() << "the toolkit's screen functions are not there";
         return image;
     }
-    void* pixbuf = fromWindow(rootWindow(), origin.x, origin.y, size.GetWidth(), size.GetHeight());
+    void* pixbuf =
+        fromWindow(rootWindow(), area.GetX(), area.GetY(), area.GetWidth(), area.GetHeight());
     if (!pixbuf) {
         ADD_FAILURE() << "the screen could not be read";
         return image;
@@ -92,8 +95,8 @@ wxImage captureClientArea(wxWindow* window) {
     const unsigned char* data = pixels(pixbuf);
     const int stride = rowStride(pixbuf);
     const int n = channels(pixbuf);
-    for (int y = 0; y < size.GetHeight(); ++y)
-        for (int x = 0; x < size.GetWidth(); ++x) {
+    for (int y = 0; y < area.GetHeight(); ++y)
+        for (int x = 0; x < area.GetWidth(); ++x) {
             const unsigned char* p = data + y * stride + x * n;
             image.SetRGB(x, y, p[0], p[1], p[2]);
         }

@@ -62,3 +62,5 @@ private:
 
 // What the screen shows in a window's client area now.
 wxImage captureClientArea(wxWindow* window);
+// What the screen shows in a rectangle of it (screen coordinates) now.
+wxImage captureScreen(const wxRect& area);

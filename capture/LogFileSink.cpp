@@ -169,10 +169,8 @@ bool LogFileSink::Channel::writeOut(const char* p, size_t left) {
             written->fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
             std::lock_guard<std::mutex> locker(lock);
             lastProgress = Clock::now();
-            if (givenUp) return false;
         } else if (n < 0 && errno == EINTR) {
-            std::lock_guard<std::mutex> locker(lock);
-            if (givenUp) return false;
+            continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!waitWritable()) return false;
         } else {
